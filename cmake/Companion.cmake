@@ -1,0 +1,46 @@
+# Small helpers that every module uses to declare its library, executable and tests.
+
+add_library(companion_options INTERFACE)
+target_compile_features(companion_options INTERFACE cxx_std_20)
+target_compile_options(companion_options INTERFACE -Wall -Wextra)
+target_include_directories(companion_options INTERFACE "${PROJECT_SOURCE_DIR}/src")
+target_compile_definitions(companion_options INTERFACE
+  COMPANION_VERSION="${PROJECT_VERSION}"
+  COMPANION_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+if(COMPANION_SANITIZE)
+  target_compile_options(companion_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(companion_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# companion_library(NAME SOURCES ... [PUBLIC_DEPS ...] [DEPS ...])
+function(companion_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC companion_options ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+endfunction()
+
+# companion_executable(NAME SOURCES ... [DEPS ...])
+function(companion_executable name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE companion_options ${A_DEPS})
+endfunction()
+
+# companion_test(NAME SOURCES ... [DEPS ...] [TIMEOUT seconds])
+# Every test case gets a time-out so that none can hang the run.
+function(companion_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT COMPANION_BUILD_TESTS)
+    return()
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 60)
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE companion_options ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${A_TIMEOUT})
+endfunction()

@@ -1,0 +1,97 @@
+#pragma once
+// Two kinds of events. UnityEvent: a design-time list of callbacks that code raises
+// without knowing its listeners. Event: a code-level event whose subscriber list is
+// replaced atomically, so raising it while subscribers come and go is safe, and whose
+// subscriptions can be tied to a component and end with it.
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+
+namespace engine {
+
+template <class... Args>
+class UnityEvent {
+ public:
+  using Callback = std::function<void(Args...)>;
+  void AddListener(Callback cb) { _listeners.push_back(std::move(cb)); }
+  void RemoveAllListeners() { _listeners.clear(); }
+  int listenerCount() const { return static_cast<int>(_listeners.size()); }
+  void Invoke(Args... args) const {
+    auto copy = _listeners;  // a listener may change the list
+    for (auto& cb : copy)
+      if (cb) cb(args...);
+  }
+
+ private:
+  std::vector<Callback> _listeners;
+};
+
+template <class... Args>
+class Event {
+ public:
+  using Callback = std::function<void(Args...)>;
+  using Id = int;
+
+  Id Subscribe(Callback cb) { return Add(std::move(cb), {}); }
+  // The subscription ends when `owner` is destroyed.
+  Id Subscribe(Component* owner, Callback cb) { return Add(std::move(cb), Handle<Component>(owner)); }
+  void Unsubscribe(Id id) {
+    Replace([id](List& l) { std::erase_if(l, [id](const Entry& e) { return e.id == id; }); });
+  }
+  void UnsubscribeAll(Component* owner) {
+    Replace([owner](List& l) { std::erase_if(l, [owner](const Entry& e) { return e.bound && e.owner.Get() == owner; }); });
+  }
+  void Clear() { std::atomic_store(&_list, std::shared_ptr<const List>()); }
+  int subscriberCount() const {
+    auto l = std::atomic_load(&_list);
+    return l ? static_cast<int>(l->size()) : 0;
+  }
+
+  void Invoke(Args... args) const {
+    auto snapshot = std::atomic_load(&_list);
+    if (!snapshot) return;
+    bool stale = false;
+    for (auto& e : *snapshot) {
+      if (e.bound && !e.owner) { stale = true; continue; }
+      e.cb(args...);
+    }
+    if (stale)
+      const_cast<Event*>(this)->Replace([](List& l) { std::erase_if(l, [](const Entry& e) { return e.bound && !e.owner; }); });
+  }
+
+ private:
+  struct Entry {
+    Id id;
+    Callback cb;
+    Handle<Component> owner;
+    bool bound;
+  };
+  using List = std::vector<Entry>;
+
+  Id Add(Callback cb, Handle<Component> owner) {
+    Id id = ++_nextId;
+    bool bound = static_cast<bool>(owner);
+    Replace([&](List& l) { l.push_back(Entry{id, std::move(cb), std::move(owner), bound}); });
+    return id;
+  }
+  template <class F>
+  void Replace(F&& edit) {
+    auto current = std::atomic_load(&_list);
+    for (;;) {
+      auto next = std::make_shared<List>(current ? *current : List{});
+      edit(*next);
+      std::shared_ptr<const List> desired = std::move(next);
+      if (std::atomic_compare_exchange_weak(&_list, &current, desired)) return;
+    }
+  }
+
+  std::shared_ptr<const List> _list;
+  std::atomic<int> _nextId{0};
+};
+
+}  // namespace engine

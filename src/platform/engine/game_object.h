@@ -1,0 +1,132 @@
+#pragma once
+// Scene objects: a name, active flags, a place in a hierarchy, a layer, a position,
+// and the components they own.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/object.h"
+
+namespace engine {
+
+class Scene;
+
+struct Vector3 {
+  float x = 0, y = 0, z = 0;
+  friend Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+  friend Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  friend Vector3 operator*(Vector3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+  friend bool operator==(Vector3, Vector3) = default;
+};
+
+class GameObject final : public Object {
+ public:
+  // A new object at the root of the active scene, or under `parent` (in its scene).
+  static GameObject* Create(std::string name, GameObject* parent = nullptr);
+  ~GameObject() override;
+
+  Scene* scene() const { return _scene; }
+  GameObject* parent() const { return _parent; }
+  const std::vector<std::unique_ptr<GameObject>>& children() const { return _children; }
+  int childCount() const { return static_cast<int>(_children.size()); }
+  GameObject* GetChild(int index) const { return _children.at(index).get(); }
+  // Moves this object (with its subtree) under `parent`, or to its scene's root when null.
+  void SetParent(GameObject* parent);
+  // A descendant by names joined with "/", e.g. "Panel/Button".
+  GameObject* Find(std::string_view path) const;
+  // Names from the scene root joined with "/".
+  std::string path() const;
+
+  bool activeSelf() const { return _activeSelf; }
+  bool activeInHierarchy() const { return _activeInHierarchy; }
+  void SetActive(bool value);
+
+  int layer = 0;
+  std::string tag;
+  Vector3 localPosition;
+  Vector3 localScale{1, 1, 1};
+  Vector3 position() const;
+  void SetPosition(Vector3 world);
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c), HooksOf<T>());
+    return raw;
+  }
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : _components)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : _components)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (includeInactive || _activeInHierarchy)
+      if (auto* t = GetComponent<T>()) return t;
+    for (auto& child : _children)
+      if (auto* t = child->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->_parent)
+      if (auto* t = g->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  template <class T>
+  T* GetOrAddComponent() {
+    if (auto* t = GetComponent<T>()) return t;
+    return AddComponent<T>();
+  }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+
+ private:
+  friend class Scene;
+  friend class World;
+  friend class Component;
+  explicit GameObject(std::string name);
+
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (includeInactive || _activeInHierarchy)
+      for (auto* t : GetComponents<T>()) out.push_back(t);
+    for (auto& child : _children) child->template CollectInChildren<T>(out, includeInactive);
+  }
+
+  void Attach(std::unique_ptr<Component> component, unsigned hooks);
+  void UpdateActiveInHierarchy();
+  void SetSceneRecursive(Scene* scene);
+
+  Scene* _scene = nullptr;
+  GameObject* _parent = nullptr;
+  std::vector<std::unique_ptr<GameObject>> _children;
+  std::vector<std::unique_ptr<Component>> _components;
+  bool _activeSelf = true;
+  bool _activeInHierarchy = false;  // true once placed in a loaded scene under active parents
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return _gameObject ? _gameObject->GetComponent<T>() : nullptr;
+}
+
+}  // namespace engine

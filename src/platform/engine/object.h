@@ -1,0 +1,69 @@
+#pragma once
+// Base of every engine object, and checked handles that read as empty once their
+// target is destroyed ("a destroyed object compares equal to null").
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+namespace detail {
+struct Life {
+  bool alive = true;
+};
+}  // namespace detail
+
+class Object {
+ public:
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  const std::string& name() const { return _name; }
+  void set_name(std::string name) { _name = std::move(name); }
+  uint64_t GetInstanceID() const { return _id; }
+
+  // Destruction is deferred to the end of the frame; until then the object stays usable.
+  static void Destroy(Object* object);
+  bool IsDestroyRequested() const { return _destroyRequested; }
+
+  const std::shared_ptr<detail::Life>& life() const { return _life; }
+
+ protected:
+  explicit Object(std::string name = {});
+  void MarkDead() { _life->alive = false; }
+
+ private:
+  friend class World;
+  std::string _name;
+  uint64_t _id;
+  bool _destroyRequested = false;
+  std::shared_ptr<detail::Life> _life = std::make_shared<detail::Life>();
+};
+
+// A handle that reads as empty once its object is destroyed.
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(std::nullptr_t) {}
+  Handle(T* object) : _ptr(object), _life(object ? object->life() : nullptr) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+
+  T* Get() const { return (_life && _life->alive) ? _ptr : nullptr; }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return Get() == nullptr; }
+  bool operator==(const Handle& o) const { return Get() == o.Get(); }
+  bool operator==(const T* o) const { return Get() == o; }
+  void Reset() { _ptr = nullptr; _life.reset(); }
+
+ private:
+  T* _ptr = nullptr;
+  std::shared_ptr<const detail::Life> _life;
+};
+
+}  // namespace engine

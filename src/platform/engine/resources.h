@@ -1,0 +1,54 @@
+#pragma once
+// Templates (the engine's prefabs): named builders of object trees in the packaged
+// resources, instantiated under a parent, loaded by path, also asynchronously.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine/game_object.h"
+
+namespace engine {
+
+using TemplateBuilder = std::function<void(GameObject& root)>;
+
+// A loaded template. Instantiating it builds a new tree.
+class Template {
+ public:
+  Template(std::string path, TemplateBuilder builder) : _path(std::move(path)), _builder(std::move(builder)) {}
+  const std::string& path() const { return _path; }
+  // Builds under `parent` (or at the active scene's root); the root is named after the template.
+  GameObject* Instantiate(GameObject* parent = nullptr) const;
+
+ private:
+  std::string _path;
+  TemplateBuilder _builder;
+};
+
+using TemplatePtr = std::shared_ptr<const Template>;
+
+// An asynchronous load, checked once per frame; done on the next frame.
+class ResourceRequest {
+ public:
+  struct State {
+    bool done = false;
+    TemplatePtr asset;
+  };
+  explicit ResourceRequest(std::shared_ptr<State> s) : _state(std::move(s)) {}
+  bool isDone() const { return _state->done; }
+  TemplatePtr asset() const { return _state->asset; }
+
+ private:
+  std::shared_ptr<State> _state;
+};
+
+class Resources {
+ public:
+  static void Register(const std::string& path, TemplateBuilder builder);
+  static bool Has(const std::string& path);
+  static TemplatePtr Load(const std::string& path);  // null when absent
+  static ResourceRequest LoadAsync(const std::string& path);
+  static GameObject* Instantiate(const std::string& path, GameObject* parent = nullptr);
+  static void Clear();
+};
+
+}  // namespace engine
