@@ -33,6 +33,7 @@ class Scene {
  private:
   friend class GameObject;
   friend class World;
+  friend void DontDestroyOnLoad(GameObject* object);
   std::unique_ptr<GameObject> TakeRoot(GameObject* object);
   void AddRoot(std::unique_ptr<GameObject> object);
 

@@ -11,7 +11,9 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -252,7 +254,7 @@ struct ScheduledAwaiter {
 class CancellationToken {
  public:
   CancellationToken() = default;
-  bool IsCancellationRequested() const { return _state && *_state; }
+  bool IsCancellationRequested() const { return _state && _state->load(); }
   bool CanBeCanceled() const { return static_cast<bool>(_state); }
   void ThrowIfCancellationRequested() const {
     if (IsCancellationRequested()) throw OperationCanceledException();
@@ -261,19 +263,20 @@ class CancellationToken {
 
  private:
   friend class CancellationTokenSource;
-  explicit CancellationToken(std::shared_ptr<bool> s) : _state(std::move(s)) {}
-  std::shared_ptr<bool> _state;
+  explicit CancellationToken(std::shared_ptr<std::atomic<bool>> s) : _state(std::move(s)) {}
+  std::shared_ptr<std::atomic<bool>> _state;
 };
 
 class CancellationTokenSource {
  public:
-  CancellationTokenSource() : _state(std::make_shared<bool>(false)) {}
-  void Cancel() { *_state = true; }
-  bool IsCancellationRequested() const { return *_state; }
+  CancellationTokenSource() : _state(std::make_shared<std::atomic<bool>>(false)) {}
+  // Safe from any thread.
+  void Cancel() { _state->store(true); }
+  bool IsCancellationRequested() const { return _state->load(); }
   CancellationToken Token() const { return CancellationToken(_state); }
 
  private:
-  std::shared_ptr<bool> _state;
+  std::shared_ptr<std::atomic<bool>> _state;
 };
 
 // Awaitables. Each resumes in the frame loop on the main thread.

@@ -1,0 +1,79 @@
+#include <map>
+#include <mutex>
+
+#include "runtime/core/application_state.h"
+#include "runtime/core/world.h"
+
+namespace engine {
+
+namespace {
+struct State {
+  std::string version = COMPANION_VERSION;
+  std::string dataPath = ".";
+  NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+  bool focused = true;
+  bool quitting = false;
+  std::map<int, std::function<void()>> quitListeners;
+  int nextId = 0;
+};
+State& S() {
+  static State state;
+  return state;
+}
+// Reachability is read by worker threads of hosts too.
+std::mutex g_reachMutex;
+}  // namespace
+
+const std::string& Application::version() { return S().version; }
+void Application::SetVersion(std::string version) { S().version = std::move(version); }
+const std::string& Application::persistentDataPath() { return S().dataPath; }
+void Application::SetPersistentDataPath(std::string path) { S().dataPath = std::move(path); }
+
+NetworkReachability Application::internetReachability() {
+  std::lock_guard lock(g_reachMutex);
+  return S().reachability;
+}
+void Application::SetInternetReachability(NetworkReachability value) {
+  std::lock_guard lock(g_reachMutex);
+  S().reachability = value;
+}
+
+bool Application::isFocused() { return S().focused; }
+void Application::SetFocus(bool focused) {
+  if (S().focused == focused) return;
+  S().focused = focused;
+  if (World* w = World::Current()) w->DeliverFocus(focused);
+}
+
+int Application::AddQuittingListener(std::function<void()> listener) {
+  int id = ++S().nextId;
+  S().quitListeners.emplace(id, std::move(listener));
+  return id;
+}
+void Application::RemoveQuittingListener(int id) { S().quitListeners.erase(id); }
+
+void Application::Quit() { S().quitting = true; }
+bool Application::isQuitting() { return S().quitting; }
+
+}  // namespace engine
+
+namespace runtime::ApplicationState {
+void NotifyQuitting() {
+  auto copy = engine::S().quitListeners;
+  for (auto& [id, l] : copy) {
+    try {
+      l();
+    } catch (const std::exception& e) {
+      engine::Debug::LogError(std::string("quit listener failed: ") + e.what());
+    }
+  }
+}
+void ResetForNewWorld() {
+  auto& s = engine::S();
+  s.quitting = false;
+  s.focused = true;
+  s.quitListeners.clear();
+  std::lock_guard lock(engine::g_reachMutex);
+  s.reachability = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+}  // namespace runtime::ApplicationState

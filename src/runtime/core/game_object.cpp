@@ -1,0 +1,161 @@
+#include <algorithm>
+
+#include "runtime/core/world.h"
+
+namespace engine {
+
+namespace {
+World& CurrentWorld() {
+  World* w = World::Current();
+  if (!w) throw std::logic_error("no current world");
+  return *w;
+}
+}  // namespace
+
+GameObject::GameObject(std::string name) : Object(std::move(name)) {}
+
+GameObject::~GameObject() {
+  // Torn down with its world or scene: no hooks, but nothing may keep pointing here.
+  _children.clear();
+  if (World* w = World::Current())
+    for (auto& c : _components) w->ForgetComponent(c.get());
+  _components.clear();
+}
+
+GameObject* GameObject::Create(std::string name, GameObject* parent) {
+  auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+  GameObject* raw = owned.get();
+  if (parent) {
+    raw->_parent = parent;
+    raw->SetSceneRecursive(parent->_scene);
+    parent->_children.push_back(std::move(owned));
+  } else {
+    Scene* scene = CurrentWorld().creationScene();
+    if (!scene) throw std::logic_error("no active scene to create an object in");
+    scene->AddRoot(std::move(owned));
+  }
+  raw->UpdateActiveInHierarchy();
+  return raw;
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+  _scene = scene;
+  for (auto& c : _children) c->SetSceneRecursive(scene);
+}
+
+void GameObject::SetParent(GameObject* parent) {
+  if (parent == _parent) return;
+  for (GameObject* p = parent; p; p = p->_parent)
+    if (p == this) throw std::invalid_argument("an object cannot become its own descendant");
+  std::unique_ptr<GameObject> owned;
+  if (_parent) {
+    auto& siblings = _parent->_children;
+    auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == this; });
+    owned = std::move(*it);
+    siblings.erase(it);
+  } else if (_scene) {
+    owned = _scene->TakeRoot(this);
+  }
+  if (!owned) throw std::logic_error("object has no owner");
+  if (parent) {
+    _parent = parent;
+    SetSceneRecursive(parent->_scene);
+    parent->_children.push_back(std::move(owned));
+  } else {
+    Scene* scene = _scene ? _scene : CurrentWorld().creationScene();
+    scene->AddRoot(std::move(owned));
+  }
+  UpdateActiveInHierarchy();
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+  const GameObject* node = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (auto& child : node->_children)
+      if (child->name() == head && !child->IsDestroyRequested()) { next = child.get(); break; }
+    if (!next) return nullptr;
+    node = next;
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<GameObject*>(node);
+}
+
+std::string GameObject::path() const {
+  std::string out = name();
+  for (const GameObject* p = _parent; p; p = p->_parent) out = p->name() + "/" + out;
+  return out;
+}
+
+Vector3 GameObject::position() const {
+  Vector3 p = localPosition;
+  for (const GameObject* g = _parent; g; g = g->_parent) p = p + g->localPosition;
+  return p;
+}
+
+void GameObject::SetPosition(Vector3 world) {
+  Vector3 parentPos = _parent ? _parent->position() : Vector3{};
+  localPosition = world - parentPos;
+}
+
+void GameObject::SetActive(bool value) {
+  if (_activeSelf == value) return;
+  _activeSelf = value;
+  UpdateActiveInHierarchy();
+}
+
+void GameObject::UpdateActiveInHierarchy() {
+  const bool parentActive = _parent ? _parent->_activeInHierarchy : (_scene && _scene->isLoaded());
+  const bool now = _activeSelf && parentActive;
+  if (now == _activeInHierarchy) return;
+  _activeInHierarchy = now;
+  World* w = World::Current();
+  if (now) {
+    // Awake and OnEnable per component, then the children. A hook may add components
+    // or change this object; the flags keep every hook to one call.
+    for (size_t i = 0; i < _components.size() && _activeInHierarchy; ++i) {
+      Component* c = _components[i].get();
+      if (c->IsDestroyRequested()) continue;
+      if (!c->_awoken) {
+        c->_awoken = true;
+        c->Awake();
+      }
+      if (_activeInHierarchy && c->_enabled && !c->_enabledCalled && !c->IsDestroyRequested()) {
+        c->_enabledCalled = true;
+        c->OnEnable();
+        if (w && c->_enabledCalled) w->OnComponentEnabled(c);
+      }
+    }
+  } else {
+    for (size_t i = 0; i < _components.size(); ++i) {
+      Component* c = _components[i].get();
+      if (!c->_enabledCalled) continue;
+      c->_enabledCalled = false;
+      if (w) w->OnComponentDisabled(c);
+      c->StopAllCoroutines();
+      c->OnDisable();
+    }
+  }
+  for (size_t i = 0; i < _children.size(); ++i) _children[i]->UpdateActiveInHierarchy();
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component, unsigned hooks) {
+  Component* c = component.get();
+  c->_gameObject = this;
+  c->_hooks = hooks;
+  _components.push_back(std::move(component));
+  World* w = World::Current();
+  if (auto* col = dynamic_cast<Collider2D*>(c); col && w) w->AddCollider(col);
+  if (!_activeInHierarchy) return;  // wakes when the object first becomes active
+  c->_awoken = true;
+  c->Awake();
+  if (_activeInHierarchy && c->_enabled && !c->_enabledCalled && !c->IsDestroyRequested()) {
+    c->_enabledCalled = true;
+    c->OnEnable();
+    if (w && c->_enabledCalled) w->OnComponentEnabled(c);
+  }
+}
+
+}  // namespace engine

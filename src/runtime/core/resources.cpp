@@ -1,0 +1,52 @@
+#include <map>
+
+#include "runtime/core/world.h"
+
+namespace engine {
+
+namespace {
+std::map<std::string, TemplatePtr>& Registry() {
+  static std::map<std::string, TemplatePtr> registry;
+  return registry;
+}
+std::string LastSegment(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+GameObject* Template::Instantiate(GameObject* parent) const {
+  World* w = World::Current();
+  if (!w) throw std::logic_error("no current world");
+  // Built detached and inactive, so no hook runs before the whole tree exists.
+  GameObject* root = GameObject::Create(LastSegment(_path), nullptr);
+  const bool wasActive = root->activeSelf();
+  root->SetActive(false);
+  if (_builder) _builder(*root);
+  if (parent) root->SetParent(parent);
+  root->SetActive(wasActive);
+  return root;
+}
+
+void Resources::Register(const std::string& path, TemplateBuilder builder) {
+  Registry()[path] = std::make_shared<const Template>(path, std::move(builder));
+}
+bool Resources::Has(const std::string& path) { return Registry().count(path) > 0; }
+TemplatePtr Resources::Load(const std::string& path) {
+  auto it = Registry().find(path);
+  return it == Registry().end() ? nullptr : it->second;
+}
+ResourceRequest Resources::LoadAsync(const std::string& path) {
+  auto state = std::make_shared<ResourceRequest::State>();
+  World* w = World::Current();
+  if (!w) throw std::logic_error("no current world");
+  w->RequestResourceLoad(state, path);
+  return ResourceRequest(state);
+}
+GameObject* Resources::Instantiate(const std::string& path, GameObject* parent) {
+  auto t = Load(path);
+  return t ? t->Instantiate(parent) : nullptr;
+}
+void Resources::Clear() { Registry().clear(); }
+
+}  // namespace engine

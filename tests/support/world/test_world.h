@@ -1,0 +1,40 @@
+#pragma once
+// A world for tests: manual clock, temporary data folder, switchable reachability, and
+// frame stepping that is always bounded so no test can hang.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+#include "runtime/core/clocks.h"
+#include "runtime/core/world.h"
+
+namespace testkit {
+
+class TestWorld {
+ public:
+  explicit TestWorld(double frameSeconds = 1.0 / 60.0);
+  ~TestWorld();
+
+  engine::World& world() { return *_world; }
+  runtime::ManualClock& clock() { return *_clock; }
+  const std::filesystem::path& dataDir() const { return _dataDir; }
+
+  void Step(int frames = 1);
+  // Steps until `done` holds, at most `maxFrames`; returns whether it held.
+  bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
+  // Steps frames at the clock's rate until `seconds` of frame time have passed.
+  void StepFor(double seconds);
+  void SetOnline(bool online);
+
+  // An empty scene, loaded and active, registered under `name`.
+  engine::Scene& LoadEmptyScene(const std::string& name = "Test");
+
+ private:
+  runtime::ManualClock* _clock;
+  std::unique_ptr<engine::World> _world;
+  std::filesystem::path _dataDir;
+};
+
+}  // namespace testkit
