@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -30,7 +31,18 @@ namespace detail {
 class TaskContext {
  public:
   void AddRef() { ++_refs; }
-  void Release();
+  void Release() {
+    if (--_refs == 0) delete this;
+  }
+  // Resumes a coroutine of this chain unless it was stopped; destroys a detached root
+  // that finished or was stopped meanwhile.
+  void ResumeHeld(std::coroutine_handle<> h) {
+    if (_stopped) return;
+    ++_running;
+    h.resume();
+    --_running;
+    if (_ownsRoot && (_stopped || _root.done())) FinishRoot();
+  }
 
   bool stopped() const { return _stopped; }
   // Marks the chain stopped; its root frame is destroyed as soon as it is not running.
@@ -42,6 +54,7 @@ class TaskContext {
 
  private:
   friend struct ContextAccess;
+  void FinishRoot();
   int _refs = 0;
   int _running = 0;
   bool _stopped = false;
@@ -109,6 +122,27 @@ struct Wait {
   std::function<bool()> condition;      // for Condition: resume when true
 };
 void Schedule(const ContextRef& context, std::coroutine_handle<> handle, Wait wait);
+struct ScheduledEntry {
+  ContextRef ctx;
+  std::coroutine_handle<> handle;
+};
+// The current world's next-frame queue (null while there is no world). `co_await
+// NextFrame()` is the hottest wait, so it appends here directly.
+extern std::vector<ScheduledEntry>* g_nextFrameQueue;
+// The entry being resumed by the scheduler: a chain that waits again hands its
+// reference over instead of taking a new one.
+extern ScheduledEntry* g_resumingEntry;
+[[noreturn]] void ThrowNoWorld();
+inline void ScheduleNextFrame(const ContextRef& context, std::coroutine_handle<> handle) {
+  auto* queue = g_nextFrameQueue;
+  if (!queue) [[unlikely]] ThrowNoWorld();
+  if (g_resumingEntry && g_resumingEntry->ctx.get() == context.get()) {
+    queue->emplace_back(std::move(g_resumingEntry->ctx), handle);
+    g_resumingEntry = nullptr;
+  } else {
+    queue->emplace_back(context, handle);
+  }
+}
 
 // The context of the coroutine behind a handle whose promise derives from PromiseBase.
 template <class P>
@@ -223,7 +257,11 @@ class [[nodiscard]] Task {
   };
 
   void Reset() {
-    if (_h) { _h.destroy(); _h = {}; }
+    if (!_h) return;
+    // A task dropped while it waits: its chain must never be resumed again.
+    if (!_h.done() && _h.promise().context) _h.promise().context->Stop();
+    _h.destroy();
+    _h = {};
   }
 
   Handle _h;
@@ -237,6 +275,15 @@ Task<T> TaskPromise<T>::get_return_object() noexcept {
 inline Task<void> TaskPromise<void>::get_return_object() noexcept {
   return Task<void>(std::coroutine_handle<TaskPromise<void>>::from_promise(*this));
 }
+
+struct NextFrameAwaiter {
+  bool await_ready() const noexcept { return false; }
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) {
+    ScheduleNextFrame(ContextOf(h), h);
+  }
+  void await_resume() const noexcept {}
+};
 
 struct ScheduledAwaiter {
   Wait wait;
@@ -280,7 +327,7 @@ class CancellationTokenSource {
 };
 
 // Awaitables. Each resumes in the frame loop on the main thread.
-detail::ScheduledAwaiter NextFrame();           // after the next frame's Update
+inline detail::NextFrameAwaiter NextFrame() { return {}; }  // after the next frame's Update
 detail::ScheduledAwaiter EndOfFrame();          // at the end of the current frame
 detail::ScheduledAwaiter WaitForSeconds(double seconds);          // scaled time
 detail::ScheduledAwaiter WaitForSecondsRealtime(double seconds);  // real time

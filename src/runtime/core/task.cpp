@@ -7,6 +7,7 @@
 namespace engine::detail {
 
 struct ContextAccess {
+
   static void DestroyRootIfFinished(TaskContext* c) {
     if (!c->_ownsRoot || !c->_root || c->_running > 0) return;
     if (!c->_stopped && !c->_root.done()) return;
@@ -28,8 +29,14 @@ struct ContextAccess {
   static void MarkStopped(TaskContext* c) { c->_stopped = true; }
 };
 
-void TaskContext::Release() {
-  if (--_refs == 0) delete this;
+std::vector<ScheduledEntry>* g_nextFrameQueue = nullptr;
+ScheduledEntry* g_resumingEntry = nullptr;
+
+void ThrowNoWorld() { throw std::logic_error("no world to resume the task in"); }
+
+void TaskContext::FinishRoot() {
+  ContextRef keep(this);
+  ContextAccess::DestroyRootIfFinished(this);
 }
 
 void TaskContext::Stop() {
@@ -93,7 +100,6 @@ detail::ScheduledAwaiter Make(detail::WaitKind kind, double until = 0, std::func
 }
 }  // namespace
 
-detail::ScheduledAwaiter NextFrame() { return Make(detail::WaitKind::NextFrame); }
 detail::ScheduledAwaiter EndOfFrame() { return Make(detail::WaitKind::EndOfFrame); }
 detail::ScheduledAwaiter WaitForSeconds(double seconds) {
   return Make(detail::WaitKind::ScaledTime, Time::time() + seconds);

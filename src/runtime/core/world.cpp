@@ -17,6 +17,7 @@ constexpr double kMaxDelta = 1.0 / 3.0;  // a long stall is not replayed as many
 World::World(std::unique_ptr<IClock> clock) : _clock(std::move(clock)) {
   if (g_current) throw std::logic_error("a world is already current");
   g_current = this;
+  detail::g_nextFrameQueue = &_nextFrame;
   runtime::MainThreadQueue::Instance().BindToCurrentThread();
   _dontDestroy = std::make_unique<Scene>("DontDestroyOnLoad");
   _dontDestroy->_loaded = true;
@@ -37,6 +38,7 @@ World::~World() {
   _scenes.clear();
   _dontDestroy.reset();
   StopAllRoots();
+  detail::g_nextFrameQueue = nullptr;
   g_current = nullptr;
 }
 
@@ -307,9 +309,19 @@ void World::Schedule(const detail::ContextRef& ctx, std::coroutine_handle<> h, d
 
 void World::RunRoutines() {
   if (!_nextFrame.empty()) {
-    auto due = std::move(_nextFrame);
-    _nextFrame.clear();
-    for (auto& e : due) detail::Resume(e.ctx, e.handle);
+    _resuming.swap(_nextFrame);
+    for (auto& e : _resuming) {
+      if (!e.ctx) {
+        e.handle.resume();
+        continue;
+      }
+      // Alive throughout: either this entry or, once handed over, the new one holds it.
+      detail::TaskContext* ctx = e.ctx.get();
+      detail::g_resumingEntry = &e;
+      ctx->ResumeHeld(e.handle);
+      detail::g_resumingEntry = nullptr;
+    }
+    _resuming.clear();  // keeps its capacity for the next frame
   }
   if (!_timed.empty()) {
     auto waiting = std::move(_timed);

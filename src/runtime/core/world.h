@@ -72,10 +72,7 @@ class World {
   void DeliverFocus(bool focused);
 
  private:
-  struct Entry {
-    detail::ContextRef ctx;
-    std::coroutine_handle<> handle;
-  };
+  using Entry = detail::ScheduledEntry;
   struct TimedEntry {
     Entry entry;
     double until;
@@ -129,6 +126,7 @@ class World {
   std::vector<Component*> _pendingStart;
 
   std::vector<Entry> _nextFrame;
+  std::vector<Entry> _resuming;
   std::vector<Entry> _endOfFrame;
   std::vector<TimedEntry> _timed;
   std::vector<ConditionEntry> _conditions;

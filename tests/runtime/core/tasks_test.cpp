@@ -153,6 +153,19 @@ TEST_F(TasksTest, RoutinesStopWithTheirComponentAndFreeTheWholeChain) {
   }
 }
 
+TEST_F(TasksTest, ATaskDroppedWhileWaitingIsNeverResumed) {
+  int steps = 0, destroyed = 0;
+  {
+    auto t = Outer(&steps, &destroyed);
+    t.Start();
+    w.Step(2);
+  }
+  EXPECT_EQ(destroyed, 2);
+  const int after = steps;
+  w.Step(3);
+  EXPECT_EQ(steps, after);
+}
+
 TEST_F(TasksTest, RoutineStoppingItsOwnComponentFromInside) {
   struct Owner : Component {};
   auto* owner = GameObject::Create("Owner")->AddComponent<Owner>();
