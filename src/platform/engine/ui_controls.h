@@ -1,0 +1,199 @@
+#pragma once
+// Small UI controls as components: labels, images, buttons, input fields, toggles,
+// sliders, canvas groups, scroll areas and a layout placeholder. Hosts and tests drive
+// them through the same operations a user's touch would (Click, SetTextWithEvent, ...).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/events.h"
+
+namespace engine {
+
+struct Vector2 {
+  float x = 0, y = 0;
+  friend bool operator==(Vector2, Vector2) = default;
+};
+
+struct Rect {
+  float x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(Rect, Rect) = default;
+};
+
+struct Color {
+  float r = 1, g = 1, b = 1, a = 1;
+  friend bool operator==(Color, Color) = default;
+};
+
+struct Color32 {
+  uint8_t r = 0, g = 0, b = 0, a = 255;
+  friend bool operator==(Color32, Color32) = default;
+};
+
+// Pixels numbered row by row from the bottom-left corner (index = y * width + x).
+class Texture2D {
+ public:
+  Texture2D(int width, int height, std::string name = {});
+  int width() const { return _width; }
+  int height() const { return _height; }
+  const std::string& name() const { return _name; }
+  void set_name(std::string name) { _name = std::move(name); }
+
+  Color32 GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, Color32 c);
+  const std::vector<Color32>& GetPixels32() const { return _pixels; }
+  void SetPixels32(std::vector<Color32> pixels);
+  // Marks the written pixels as uploaded; counted so that callers can see it happened.
+  void Apply() { ++_applyCount; }
+  int applyCount() const { return _applyCount; }
+
+ private:
+  int _width, _height;
+  std::string _name;
+  std::vector<Color32> _pixels;
+  int _applyCount = 0;
+};
+
+using TexturePtr = std::shared_ptr<Texture2D>;
+
+// A picture: a rectangle of a texture (or just a named picture of a given size).
+struct Sprite {
+  std::string name;  // or the path it was loaded from
+  Rect rect;
+  Vector2 pivot{0.5f, 0.5f};
+  TexturePtr texture;
+};
+
+using SpritePtr = std::shared_ptr<const Sprite>;
+
+SpritePtr MakeSprite(std::string name, float width, float height);
+
+class Text : public Component {
+ public:
+  std::string text;
+  Color color;
+};
+
+class Image : public Component {
+ public:
+  SpritePtr sprite;
+  Color color;
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  UnityEvent<> onClick;
+  // A tap: fires onClick when the button can be pressed. Returns whether it fired.
+  bool Click();
+};
+
+class InputField : public Component {
+ public:
+  enum class ContentType { Standard, Password, EmailAddress, IntegerNumber, DecimalNumber, Pin };
+
+  ContentType contentType = ContentType::Standard;
+  bool interactable = true;
+  int characterLimit = 0;  // 0: no limit (counted in characters, not bytes)
+  UnityEvent<const std::string&> onValueChanged;
+  UnityEvent<const std::string&> onEndEdit;
+
+  const std::string& text() const { return _text; }
+  // Sets the text without notifying listeners (as assigning it from code does not
+  // count as typing when the value is unchanged).
+  void SetTextWithoutNotify(std::string value);
+  // Sets the text as typing would: onValueChanged fires when the value changed.
+  void SetTextWithEvent(std::string value);
+  // Code assignment: like the engine's text property, notifies on change.
+  void set_text(std::string value) { SetTextWithEvent(std::move(value)); }
+  // Ends editing as the keyboard's done key does: onEndEdit fires with the text.
+  void EndEdit();
+
+  bool isPassword() const { return contentType == ContentType::Password || contentType == ContentType::Pin; }
+  // What the field displays: one '*' per character when the content is hidden.
+  std::string displayText() const;
+
+  bool isFocused() const { return _focused; }
+  void ActivateInputField() { _focused = true; }
+  void DeactivateInputField() { _focused = false; }
+  void OnDisable() override { _focused = false; }
+
+ private:
+  std::string Limit(std::string value) const;
+  std::string _text;
+  bool _focused = false;
+};
+
+class Toggle : public Component {
+ public:
+  bool interactable = true;
+  UnityEvent<bool> onValueChanged;
+
+  bool isOn() const { return _isOn; }
+  void set_isOn(bool value);
+  void SetIsOnWithoutNotify(bool value) { _isOn = value; }
+  // A tap flips the toggle when it can be pressed.
+  bool Click();
+
+ private:
+  bool _isOn = false;
+};
+
+class Slider : public Component {
+ public:
+  UnityEvent<float> onValueChanged;
+  bool wholeNumbers = false;
+
+  float minValue() const { return _min; }
+  float maxValue() const { return _max; }
+  void set_minValue(float v);
+  void set_maxValue(float v);
+  float value() const { return _value; }
+  // Clamped to [min, max] (rounded when wholeNumbers); fires onValueChanged on change.
+  void set_value(float v);
+  void SetValueWithoutNotify(float v);
+  float normalizedValue() const;
+  void set_normalizedValue(float v);
+
+ private:
+  float Clamp(float v) const;
+  float _min = 0, _max = 1, _value = 0;
+};
+
+class CanvasGroup : public Component {
+ public:
+  float alpha = 1;
+  bool interactable = true;
+  bool blocksRaycasts = true;
+};
+
+class ScrollRect : public Component {
+ public:
+  UnityEvent<Vector2> onValueChanged;
+  Vector2 normalizedPosition() const { return _position; }
+  void set_normalizedPosition(Vector2 p);
+  float horizontalNormalizedPosition() const { return _position.x; }
+  float verticalNormalizedPosition() const { return _position.y; }
+  void set_verticalNormalizedPosition(float y) { set_normalizedPosition({_position.x, y}); }
+  void set_horizontalNormalizedPosition(float x) { set_normalizedPosition({x, _position.y}); }
+
+ private:
+  Vector2 _position{0, 1};  // starts at the top
+};
+
+// Arranges children at design time; here it only counts layout rebuild requests.
+class LayoutGroup : public Component {
+ public:
+  enum class Direction { Horizontal, Vertical, Grid };
+  Direction direction = Direction::Vertical;
+  float spacing = 0;
+  void MarkLayoutForRebuild() { ++_rebuilds; }
+  int rebuildCount() const { return _rebuilds; }
+
+ private:
+  int _rebuilds = 0;
+};
+
+}  // namespace engine

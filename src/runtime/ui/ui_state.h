@@ -1,0 +1,27 @@
+#pragma once
+// The framework's process-wide state: database, navigation, queue and visible popups.
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui_views.h"
+
+namespace ui::detail {
+
+struct State {
+  std::map<std::string, PopupTemplate> popups;
+  std::map<std::string, GameEventReaction> navigation;
+  std::deque<engine::Handle<UIPopup>> queue;
+  engine::Handle<UIPopup> queueCurrent;
+  std::vector<engine::Handle<UIPopup>> shown;  // in show order; pruned when read
+  engine::Handle<engine::GameObject> canvas;
+};
+
+State& state();
+
+// Called by a popup when it has hidden, so the queue can show the next one.
+void OnPopupHidden(UIPopup* popup);
+void OnPopupShowStarted(UIPopup* popup);
+
+}  // namespace ui::detail
