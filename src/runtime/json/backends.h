@@ -1,0 +1,24 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/json/value_reader.h"
+
+namespace json::backends {
+
+// Deeper documents are refused, so that reading never exhausts the stack.
+inline constexpr std::size_t kMaxDepth = 1024;
+
+inline Status TooDeep() {
+  return Status::Failure("JSON text nests deeper than " + std::to_string(kMaxDepth) + " levels");
+}
+
+// A DOM parse that refuses text nesting deeper than `maxDepth`.
+Status ParseDom(std::string_view text, nlohmann::json& out, std::size_t maxDepth = kMaxDepth);
+
+Status ParseWithSimdjson(std::string_view text, ValueReader::ElementFn root);
+Status ParseWithNlohmann(std::string_view text, ValueReader::ElementFn root);
+Status ReadNlohmannValue(const nlohmann::json& value, ValueReader::ElementFn root);
+
+}  // namespace json::backends
