@@ -120,14 +120,13 @@ TEST_F(LogTest, ListenerMayRemoveItselfAndAThrowingListenerDoesNotStopOthers) {
   Debug::Log("one");
   Debug::Log("two");
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(others, 2 + 0);  // "log listener failed" goes to the sinks only
+  EXPECT_EQ(others, 2);  // "log listener failed" goes to the sinks only
 }
 
 TEST_F(LogTest, ConcurrentWritersAndListenerChurn) {
   std::atomic<int> total{0};
-  std::atomic<bool> removed{false};
   std::atomic<int> afterRemoval{0};
-  int steady = Listen([&](LogLevel, const std::string& t) {
+  Listen([&](LogLevel, const std::string& t) {
     EXPECT_EQ(t.find("hunter22"), std::string::npos);
     total.fetch_add(1);
   });
@@ -150,10 +149,8 @@ TEST_F(LogTest, ConcurrentWritersAndListenerChurn) {
     gone.store(true);
   }
   for (auto& t : writers) t.join();
-  removed = true;
   EXPECT_EQ(total.load(), threads * lines);
   EXPECT_EQ(afterRemoval.load(), 0);
-  (void)steady;
 }
 
 TEST_F(LogTest, FileSinkGetsRedactedLinesAndConsoleCanBeSilenced) {

@@ -1,0 +1,93 @@
+#include "platform/engine/player_prefs.h"
+
+#include <utility>
+#include <vector>
+
+#include "runtime/prefs/memory_store.h"
+
+namespace engine {
+namespace {
+
+// Main thread only, like the rest of the engine facades.
+struct PrefsState {
+  std::shared_ptr<IPlayerPrefsStore> store;
+  std::vector<std::pair<int, PrefsChangeListener>> listeners;
+  int nextId = 1;
+};
+
+PrefsState& State() {
+  static PrefsState state;
+  return state;
+}
+
+IPlayerPrefsStore& Store() {
+  PrefsState& s = State();
+  if (!s.store) s.store = std::make_shared<runtime::MemoryPlayerPrefsStore>();
+  return *s.store;
+}
+
+void Notify(const std::string& key, const std::optional<PrefValue>& value) {
+  // A copy: a listener may add or remove listeners.
+  const auto listeners = State().listeners;
+  for (const auto& [id, listener] : listeners) listener(key, value);
+}
+
+template <typename T>
+T GetAs(const std::string& key, const T& defaultValue) {
+  std::optional<PrefValue> value = Store().Get(key);
+  if (!value) return defaultValue;
+  if (T* v = std::get_if<T>(&*value)) return std::move(*v);
+  return defaultValue;
+}
+
+void SetValue(const std::string& key, PrefValue value) {
+  Store().Set(key, value);
+  Notify(key, value);
+}
+
+}  // namespace
+
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return GetAs(key, defaultValue); }
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return GetAs(key, defaultValue); }
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+  return GetAs(key, defaultValue);
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int value) { SetValue(key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) { SetValue(key, value); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { SetValue(key, value); }
+
+bool PlayerPrefs::HasKey(const std::string& key) { return Store().Has(key); }
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+  Store().Delete(key);
+  Notify(key, std::nullopt);
+}
+
+// Listeners hear one change with an empty key for the deletion of everything.
+void PlayerPrefs::DeleteAll() {
+  Store().DeleteAll();
+  Notify("", std::nullopt);
+}
+
+void PlayerPrefs::Save() { Store().Flush(); }
+
+void PlayerPrefs::SetStore(std::shared_ptr<IPlayerPrefsStore> store) { State().store = std::move(store); }
+
+std::shared_ptr<IPlayerPrefsStore> PlayerPrefs::store() {
+  Store();
+  return State().store;
+}
+
+int PlayerPrefs::AddChangeListener(PrefsChangeListener listener) {
+  PrefsState& s = State();
+  s.listeners.emplace_back(s.nextId, std::move(listener));
+  return s.nextId++;
+}
+
+void PlayerPrefs::RemoveChangeListener(int id) {
+  auto& listeners = State().listeners;
+  std::erase_if(listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace engine
