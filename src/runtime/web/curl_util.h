@@ -1,0 +1,34 @@
+#pragma once
+// What the engine request and the HTTP client share over libcurl.
+#include <curl/curl.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/web.h"
+
+namespace runtime::web {
+
+// curl_global_init, once per process.
+void EnsureCurlInitialized();
+
+// TLS verification (always on), the CA file, protocols, redirects, signals.
+void ApplyCommonOptions(CURL* easy, const std::string& caFile);
+
+// The engine's text for a transfer that got no complete answer.
+std::string TransferErrorText(CURLcode code);
+
+// "HTTP/1.1 404 Not Found", as the engine words an error status.
+std::string StatusErrorText(int64_t status, const std::string& serverReason);
+
+// One raw header line of an answer. A status line starts a new answer (redirects, 100);
+// `reason` gets its reason phrase.
+void ParseHeaderLine(std::string_view line, engine::HeaderList& headers, std::string& reason);
+
+std::optional<std::string> FindHeader(const engine::HeaderList& headers, const std::string& name);
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+std::string PercentEncode(std::string_view text);
+
+}  // namespace runtime::web

@@ -1,0 +1,56 @@
+#pragma once
+// The engine requests' transport: one libcurl multi handle and a share handle (DNS, TLS
+// sessions), pumped once per frame on the main thread without ever waiting. Connections
+// stay open between requests to the same host.
+//
+// The world owns one and registers Pump() as a frame pump; WebRequest finds it through
+// Current(), so nothing keeps a reference to it.
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::detail {
+struct WebRequestState;
+}
+
+namespace runtime {
+
+struct WebTransportOptions {
+  std::string caFile;  // empty: the system's trust store
+};
+
+class WebTransport {
+ public:
+  explicit WebTransport(WebTransportOptions options = {});
+  // Requests still in flight end as aborted.
+  ~WebTransport();
+  WebTransport(const WebTransport&) = delete;
+  WebTransport& operator=(const WebTransport&) = delete;
+
+  // The transport new requests use; null when none. A transport being destroyed stops
+  // being current.
+  static WebTransport* Current();
+  static void SetCurrent(WebTransport* transport);
+
+  // Advances every transfer and finishes those that completed. Never blocks.
+  void Pump();
+  size_t activeCount() const { return _active.size(); }
+  const WebTransportOptions& options() const { return _options; }
+
+  // Used by WebRequest.
+  void Start(const std::shared_ptr<engine::detail::WebRequestState>& state);
+  void Abort(engine::detail::WebRequestState& state);
+
+ private:
+  void Finish(engine::detail::WebRequestState& state, CURLcode code);
+  std::shared_ptr<engine::detail::WebRequestState> Release(engine::detail::WebRequestState& state);
+
+  WebTransportOptions _options;
+  CURLM* _multi = nullptr;
+  CURLSH* _share = nullptr;
+  std::vector<std::shared_ptr<engine::detail::WebRequestState>> _active;
+};
+
+}  // namespace runtime
