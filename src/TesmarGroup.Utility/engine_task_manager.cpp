@@ -1,0 +1,15 @@
+#include "TesmarGroup.Utility/engine_task_manager.h"
+
+#include "platform/engine/debug.h"
+
+void EngineTaskManager::Update() {
+  _tasks.Drain([](std::exception_ptr e) { engine::Debug::LogError(TesmarGroup::Utility::DescribeError(e)); });
+}
+
+namespace TesmarGroup::Utiles {
+
+void EngineTaskManager::Update() {
+  _tasks.Drain([](std::exception_ptr e) { engine::Debug::LogError(Utility::ErrorMessage(e)); });
+}
+
+}  // namespace TesmarGroup::Utiles

@@ -1,0 +1,16 @@
+#include "TesmarGroup.Utility/string_formatter.h"
+
+#include "platform/engine/debug.h"
+
+void StringFormatter::FormatTemplate(const TesmarGroup::Utility::FormatValue& value) {
+  if (stringResult.listenerCount() == 0) return;
+  std::string text;
+  try {
+    text = formatString.empty() ? TesmarGroup::Utility::DefaultText(value)
+                                : TesmarGroup::Utility::FormatComposite(formatString, {&value, 1});
+  } catch (const TesmarGroup::Utility::FormatError& e) {
+    engine::Debug::LogError("StringFormatter '" + formatString + "': " + e.what());
+    return;
+  }
+  stringResult.Invoke(text);
+}

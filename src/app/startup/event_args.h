@@ -1,0 +1,6 @@
+#pragma once
+// The plain base of event-argument records.
+class EventArgs {
+ public:
+  virtual ~EventArgs() = default;
+};

@@ -1,0 +1,37 @@
+#include "app/startup/popu_loader_helper.h"
+
+#include "platform/engine/debug.h"
+
+engine::Event<bool>& PopuLoaderHelper::UpdateState() {
+  static engine::Event<bool> event;
+  return event;
+}
+
+void PopuLoaderHelper::SetState(bool value) {
+  state = value;
+  if (UpdateState().subscriberCount() > 0) UpdateState().Invoke(value);
+}
+
+void PopuLoaderHelper::ShowLoaderPopup() {
+  engine::Debug::Log("SHOW");
+  SetState(true);
+}
+
+void PopuLoaderHelper::HideLoaderPopup() {
+  engine::Debug::Log("HIDE");
+  SetState(false);
+}
+
+void PopuLoaderHelper::ChangeState(bool newState) {
+  if (!popupLoader) return;
+  if (newState) popupLoader->Show();
+  else popupLoader->Hide();
+}
+
+void PopuLoaderHelper::OnEnable() {
+  if (!isPopup) return;
+  engine::Handle<PopuLoaderHelper> self(this);
+  UpdateState().Subscribe(this, [self](bool value) {
+    if (self) self->ChangeState(value);
+  });
+}
