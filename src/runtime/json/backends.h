@@ -7,8 +7,9 @@
 
 namespace json::backends {
 
-// Deeper documents are refused, so that reading never exhausts the stack.
-inline constexpr std::size_t kMaxDepth = 1024;
+// Documents nesting arrays and objects deeper than this are refused, so that reading
+// never exhausts the stack. It stays below simdjson's own limit of 1024.
+inline constexpr std::size_t kMaxDepth = 1000;
 
 inline Status TooDeep() {
   return Status::Failure("JSON text nests deeper than " + std::to_string(kMaxDepth) + " levels");

@@ -14,7 +14,7 @@ namespace json::backends {
 namespace {
 
 namespace ondemand = simdjson::ondemand;
-static_assert(kMaxDepth == simdjson::DEFAULT_MAX_DEPTH);
+static_assert(kMaxDepth + 2 < simdjson::DEFAULT_MAX_DEPTH);
 
 Status Malformed(simdjson::error_code error) {
   return Status::Failure(std::string("JSON text does not parse: ") + simdjson::error_message(error));
@@ -202,7 +202,7 @@ class OnDemandReader final : public ValueReader {
 
 // One parser and padded buffer per thread, reused; a nested parse gets its own.
 struct ParserSlot {
-  ondemand::parser parser;  // its default depth limit is kMaxDepth
+  ondemand::parser parser;
   std::vector<char> buffer;
   bool busy = false;
 };

@@ -292,8 +292,14 @@ TEST_P(JsonReading, DeepNestingIsRefusedNotACrash) {
   EXPECT_FALSE(json::Deserialize<Profile>(deep, Options()).Ok());
   std::string skipped = R"({"unknown":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   EXPECT_FALSE(json::Deserialize<Profile>(skipped, Options()).Ok());
-  std::string fine = R"({"Extra":)" + std::string(100, '[') + std::string(100, ']') + "}";
-  EXPECT_TRUE(json::Deserialize<Profile>(fine, Options()).Ok());
+  // The root object is one level: 999 more are allowed, 1000 are not.
+  auto nested = [](const char* key, std::size_t levels) {
+    return std::string(R"({")") + key + R"(":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+  };
+  for (const char* key : {"Extra", "unknown"}) {
+    EXPECT_TRUE(json::Deserialize<Profile>(nested(key, 999), Options()).Ok()) << key;
+    EXPECT_FALSE(json::Deserialize<Profile>(nested(key, 1000), Options()).Ok()) << key;
+  }
 }
 
 TEST_P(JsonReading, PopulateFillsOnlyPresentKeysAndKeepsOldStateOnFailure) {
