@@ -287,10 +287,22 @@ struct RecordTable {
     return std::array<Reader, count>{&ReadMember<I>...};
   }(std::make_index_sequence<count>{});
 
-  // Exact name first (trying the next member in table order before the rest),
-  // then the first member equal without regard to case.
+  // True when no two names are equal without regard to case.
+  static constexpr bool distinctFolded = [] {
+    for (std::size_t i = 0; i < count; ++i)
+      for (std::size_t j = i + 1; j < count; ++j)
+        if (EqualsIgnoreCase(names[i], names[j])) return false;
+    return true;
+  }();
+
+  // Exact name first, then the first member equal without regard to case. Keys
+  // usually come in table order, so the member after the last one found is tried
+  // first; when names are distinct without case, a folded match there is the answer.
   static int Find(std::string_view key, std::size_t hint) {
-    if (hint < count && names[hint] == key) return static_cast<int>(hint);
+    if (hint < count) {
+      if (names[hint] == key) return static_cast<int>(hint);
+      if (distinctFolded && EqualsIgnoreCase(names[hint], key)) return static_cast<int>(hint);
+    }
     for (std::size_t i = 0; i < count; ++i)
       if (names[i] == key) return static_cast<int>(i);
     for (std::size_t i = 0; i < count; ++i)

@@ -57,6 +57,17 @@ class Writer {
 void AppendQuoted(std::string& out, std::string_view text);
 
 // ASCII case folding is enough for member names.
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+constexpr bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x == y) continue;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
 
 }  // namespace json
