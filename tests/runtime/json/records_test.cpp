@@ -350,3 +350,37 @@ TEST(JsonWriting, FromValueReadsAParsedDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged copies of a valid text: both parsers must accept and refuse the same ones
+// and read the same values, so the fast one is no more lenient than the strict one.
+TEST(JsonReadingBackends, AgreeOnDamagedText) {
+  const std::string valid =
+      R"({"Username":"Маша","Level":12,"Big":-7,"Confirmed":true,"Ratio":0.5,"Score":1e3,"Mood":7,)"
+      R"("Currencies":{"point":1,"stickers":2},"Info":null,"Tags":["a","\u0431"],"Counts":{"k":3},)"
+      R"("History":[{"point":4}],"Extra":{"x":[1,{"y":false}]},"unknown":[null,{"z":"w"}]})";
+  const char replacements[] = {'"', ',', ':', '[', ']', '{', '}', '1', '-', '.', 'e', 'n', 't', ' ', '\\', 'x'};
+  std::uint32_t seed = 2024;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = valid;
+    std::size_t at = next() % text.size();
+    switch (next() % 3) {
+      case 0: text[at] = replacements[next() % sizeof replacements]; break;
+      case 1: text.erase(at, 1); break;
+      default: text.insert(at, 1, replacements[next() % sizeof replacements]);
+    }
+    auto fast = json::Deserialize<Profile>(text, {json::Backend::Simdjson});
+    auto strict = json::Deserialize<Profile>(text, {json::Backend::Nlohmann});
+    ASSERT_EQ(fast.Ok(), strict.Ok()) << text << "\nsimdjson: " << fast.Error() << "\nnlohmann: " << strict.Error();
+    if (fast.Ok()) {
+      ++accepted;
+      EXPECT_EQ(json::Serialize(*fast), json::Serialize(*strict)) << text;
+    }
+  }
+  EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
