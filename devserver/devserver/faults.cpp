@@ -1,0 +1,108 @@
+#include "devserver/faults.h"
+
+#include <stdexcept>
+
+namespace devserver {
+
+nlohmann::json FaultConfig::ToJson() const {
+  return nlohmann::json{{"latency_ms", latencyMs},
+                        {"error_rate", errorRate},
+                        {"error_next", errorNext},
+                        {"timeout_rate", timeoutRate},
+                        {"timeout_next", timeoutNext},
+                        {"timeout_ms", timeoutMs},
+                        {"drop_rate", dropRate},
+                        {"drop_next", dropNext},
+                        {"unparsable_rate", unparsableRate},
+                        {"unparsable_next", unparsableNext},
+                        {"unauthorized_next", unauthorizedNext},
+                        {"unauthorized_empty_body", unauthorizedEmptyBody},
+                        {"path_prefix", pathPrefix}};
+}
+
+namespace {
+
+void TakeRate(const nlohmann::json& patch, const char* key, double& out) {
+  if (!patch.contains(key)) return;
+  const double value = patch.at(key).get<double>();
+  if (!(value >= 0 && value <= 1)) throw std::invalid_argument(std::string(key) + " must be between 0 and 1");
+  out = value;
+}
+
+template <class T>
+void TakeCount(const nlohmann::json& patch, const char* key, T& out) {
+  if (!patch.contains(key)) return;
+  const auto value = patch.at(key).get<std::int64_t>();
+  if (value < 0) throw std::invalid_argument(std::string(key) + " must not be negative");
+  out = static_cast<T>(value);
+}
+
+}  // namespace
+
+void FaultConfig::Merge(const nlohmann::json& patch) {
+  if (!patch.is_object()) throw std::invalid_argument("faults must be a JSON object");
+  FaultConfig next = *this;
+  TakeCount(patch, "latency_ms", next.latencyMs);
+  TakeRate(patch, "error_rate", next.errorRate);
+  TakeCount(patch, "error_next", next.errorNext);
+  TakeRate(patch, "timeout_rate", next.timeoutRate);
+  TakeCount(patch, "timeout_next", next.timeoutNext);
+  TakeCount(patch, "timeout_ms", next.timeoutMs);
+  TakeRate(patch, "drop_rate", next.dropRate);
+  TakeCount(patch, "drop_next", next.dropNext);
+  TakeRate(patch, "unparsable_rate", next.unparsableRate);
+  TakeCount(patch, "unparsable_next", next.unparsableNext);
+  TakeCount(patch, "unauthorized_next", next.unauthorizedNext);
+  if (patch.contains("unauthorized_empty_body")) next.unauthorizedEmptyBody = patch.at("unauthorized_empty_body").get<bool>();
+  if (patch.contains("path_prefix")) next.pathPrefix = patch.at("path_prefix").get<std::string>();
+  *this = next;
+}
+
+FaultInjector::FaultInjector(FaultConfig config, std::uint64_t seed) : _config(std::move(config)), _random(seed) {}
+
+FaultConfig FaultInjector::Config() const {
+  std::lock_guard lock(_mutex);
+  return _config;
+}
+
+void FaultInjector::SetConfig(FaultConfig config) {
+  std::lock_guard lock(_mutex);
+  _config = std::move(config);
+}
+
+void FaultInjector::Merge(const nlohmann::json& patch) {
+  std::lock_guard lock(_mutex);
+  _config.Merge(patch);
+}
+
+bool FaultInjector::Roll(double rate, int& next) {
+  if (next > 0) {
+    --next;
+    return true;
+  }
+  return rate > 0 && std::uniform_real_distribution<double>(0, 1)(_random) < rate;
+}
+
+FaultDecision FaultInjector::Decide(const std::string& path, bool hasBearer) {
+  std::lock_guard lock(_mutex);
+  FaultDecision d;
+  if (!_config.pathPrefix.empty() && path.rfind(_config.pathPrefix, 0) != 0) return d;
+  d.delayMs = _config.latencyMs;
+  // One fault per request, the most disruptive first.
+  if (Roll(_config.dropRate, _config.dropNext)) {
+    d.drop = true;
+  } else if (Roll(_config.timeoutRate, _config.timeoutNext)) {
+    d.delayMs += _config.timeoutMs;
+  } else if (Roll(_config.errorRate, _config.errorNext)) {
+    d.error = true;
+  } else if (hasBearer && _config.unauthorizedNext > 0) {
+    --_config.unauthorizedNext;
+    d.unauthorized = true;
+    d.unauthorizedEmptyBody = _config.unauthorizedEmptyBody;
+  } else if (Roll(_config.unparsableRate, _config.unparsableNext)) {
+    d.unparsable = true;
+  }
+  return d;
+}
+
+}  // namespace devserver

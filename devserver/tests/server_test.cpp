@@ -1,0 +1,278 @@
+// The server in-process on a free port, spoken to over HTTPS that trusts only its generated CA.
+
+#include <httplib.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "devserver/files.h"
+#include "devserver/secrets.h"
+#include "devserver/server.h"
+
+namespace devserver {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("devserver-test-" + Hex(RandomBytes(6)));
+    fs::create_directories(dir / "content" / "lists");
+    WriteFileAtomically(dir / "content" / "lists" / "tales.json", R"([{"musicUrl":"${CONTENT_BASE_URL}/audio/1.mp3"}])");
+    ServerOptions options;
+    options.dataDir = dir;
+    options.passwordIterations = 1000;
+    options.accessTokenSeconds = 60;
+    options.faultSeed = 1;
+    options.clock = [this] { return now.load(); };
+    server = std::make_unique<Server>(options);
+    server->Start();
+  }
+
+  void TearDown() override {
+    server.reset();
+    fs::remove_all(dir);
+  }
+
+  std::unique_ptr<httplib::SSLClient> Client() {
+    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", server->Info().port);
+    client->set_ca_cert_path(server->Info().caFile.c_str());
+    client->enable_server_certificate_verification(true);
+    client->set_connection_timeout(5);
+    client->set_read_timeout(5);
+    return client;
+  }
+
+  std::string Credentials() const {
+    return "&client_id=" + server->Info().clientId + "&client_secret=" + server->Info().clientSecret;
+  }
+
+  httplib::Headers Bearer(const std::string& token) const { return {{"Authorization", "Bearer " + token}}; }
+  httplib::Headers Basic() const {
+    return {{"Authorization", "Basic " + Base64Encode(server->Info().clientId + ":" + server->Info().clientSecret)}};
+  }
+
+  httplib::Result PostForm(const std::string& path, const std::string& body, const httplib::Headers& headers = {}) {
+    return Client()->Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
+  }
+
+  int CreateUser(const std::string& name, const std::string& email, const std::string& password = "secret1") {
+    auto res = PostForm("/api/users", "username=" + name + "&email=" + email + "&password=" + password + Credentials());
+    return res ? res->status : -1;
+  }
+
+  json Login(const std::string& name, const std::string& password = "secret1") {
+    auto res = PostForm("/oauth/token", "grant_type=password&username=" + name + "&password=" + password + Credentials());
+    EXPECT_TRUE(res);
+    if (!res || res->status != 200) return json();
+    return json::parse(res->body);
+  }
+
+  fs::path dir;
+  std::atomic<std::int64_t> now{1'700'000'000};
+  std::unique_ptr<Server> server;
+};
+
+TEST_F(ServerTest, GrantsRotateRefreshTokensAndAccessTokensExpire) {
+  ASSERT_EQ(CreateUser("kid01", "kid01@example.ru"), 200);
+  const auto token = Login("kid01");
+  ASSERT_TRUE(token.is_object());
+  EXPECT_EQ(token["token_type"], "Bearer");
+  EXPECT_EQ(token["expires_in"], 60);
+  EXPECT_EQ(Login("kid01@example.ru").is_object(), true) << "the e-mail address signs in too";
+
+  auto me = Client()->Get("/api/users/current", Bearer(token["access_token"]));
+  ASSERT_TRUE(me);
+  ASSERT_EQ(me->status, 200);
+  const auto user = json::parse(me->body);
+  EXPECT_EQ(user["Username"], "kid01");
+  EXPECT_EQ(user["Level"], 1);
+  EXPECT_EQ(user["NextLevelPoints"], 100);
+  EXPECT_EQ(user["Collections"], "[]");
+
+  // Wrong secret and wrong password are refused as RFC 6749 says.
+  auto wrongClient = PostForm("/oauth/token", "grant_type=password&username=kid01&password=secret1&client_id=qpulbr_dcczbk&client_secret=nope");
+  ASSERT_TRUE(wrongClient);
+  EXPECT_EQ(wrongClient->status, 401);
+  EXPECT_EQ(json::parse(wrongClient->body)["error"], "invalid_client");
+  auto wrongPassword = PostForm("/oauth/token", "grant_type=password&username=kid01&password=nope12" + Credentials());
+  ASSERT_TRUE(wrongPassword);
+  EXPECT_EQ(wrongPassword->status, 400);
+  EXPECT_EQ(json::parse(wrongPassword->body)["error"], "invalid_grant");
+
+  now += 61;
+  auto expired = Client()->Get("/api/users/current", Bearer(token["access_token"]));
+  ASSERT_TRUE(expired);
+  EXPECT_EQ(expired->status, 401);
+
+  const std::string refreshBody = "grant_type=refresh_token" + Credentials() + "&refresh_token=" + token["refresh_token"].get<std::string>();
+  auto refreshed = PostForm("/oauth/token", refreshBody);
+  ASSERT_TRUE(refreshed);
+  ASSERT_EQ(refreshed->status, 200);
+  const auto next = json::parse(refreshed->body);
+  EXPECT_NE(next["refresh_token"], token["refresh_token"]);
+  auto again = Client()->Get("/api/users/current", Bearer(next["access_token"]));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 200);
+  // The used refresh token does not work a second time.
+  auto reused = PostForm("/oauth/token", refreshBody);
+  ASSERT_TRUE(reused);
+  EXPECT_EQ(reused->status, 400);
+  EXPECT_EQ(json::parse(reused->body)["error"], "invalid_grant");
+}
+
+TEST_F(ServerTest, RegistrationErrorsUseTheValidationRecord) {
+  ASSERT_EQ(CreateUser("taken", "taken@example.ru"), 200);
+  struct Case {
+    std::string name, email;
+    const char* usernameError;
+    const char* emailError;
+  } cases[] = {
+      {"taken", "other@example.ru", "The username has already been taken.", nullptr},
+      {"TAKEN", "other@example.ru", "The username has already been taken.", nullptr},
+      {"fresh", "taken@example.ru", nullptr, "The email has already been taken."},
+      {"bad name", "taken@example.ru", "Not acceptable.", "The email has already been taken."},
+      {"x", "fresh@example.ru", "Not acceptable.", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto res = PostForm("/api/users", "username=" + c.name + "&email=" + c.email + "&password=secret1" + Credentials());
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 422) << c.name;
+    const auto body = json::parse(res->body);
+    EXPECT_TRUE(body["message"].is_string());
+    if (c.usernameError) {
+      EXPECT_EQ(body["errors"]["username"][0], c.usernameError) << c.name;
+    } else {
+      EXPECT_FALSE(body["errors"].contains("username")) << c.name;
+    }
+    if (c.emailError) {
+      EXPECT_EQ(body["errors"]["email"][0], c.emailError) << c.name;
+    } else {
+      EXPECT_FALSE(body["errors"].contains("email")) << c.name;
+    }
+  }
+  auto noClient = PostForm("/api/users", "username=fresh&email=fresh@example.ru&password=secret1");
+  ASSERT_TRUE(noClient);
+  EXPECT_EQ(noClient->status, 401);
+  // The confirmation mail of the first registration waits in the outbox.
+  int mails = 0;
+  for (const auto& entry : fs::directory_iterator(server->OutboxDir())) {
+    const auto mail = json::parse(*ReadFile(entry.path()));
+    EXPECT_EQ(mail["kind"], "confirm-email");
+    EXPECT_EQ(mail["to"], "taken@example.ru");
+    ++mails;
+  }
+  EXPECT_EQ(mails, 1);
+}
+
+TEST_F(ServerTest, FavouritesFollowTheUserAndTheCollectionCounts) {
+  ASSERT_EQ(CreateUser("fan01", "fan01@example.ru"), 200);
+  const auto token = Login("fan01")["access_token"].get<std::string>();
+  auto client = Client();
+
+  auto fav = client->Put("/api/subjects/2/actions/favorite", Bearer(token), " ", "text/plain");
+  ASSERT_TRUE(fav);
+  ASSERT_EQ(fav->status, 200);
+  EXPECT_EQ(json::parse(fav->body)["favorite"], true);
+  auto list = client->Get("/api/subjects?sets_id=1", Bearer(token));
+  ASSERT_TRUE(list);
+  const auto subjects = json::parse(list->body);
+  ASSERT_EQ(subjects.size(), 4u);
+  for (const auto& s : subjects) EXPECT_EQ(s["favorite"], s["id"] == 2) << s.dump();
+  EXPECT_EQ(json::parse(client->Get("/api/subjects/favorites", Bearer(token))->body).size(), 1u);
+
+  auto unfav = client->Put("/api/subjects/2/actions/unfavorite", Bearer(token), " ", "text/plain");
+  ASSERT_TRUE(unfav);
+  EXPECT_EQ(json::parse(unfav->body)["favorite"], false);
+  EXPECT_EQ(json::parse(client->Get("/api/subjects/favorites", Bearer(token))->body).size(), 0u);
+  auto missing = client->Put("/api/subjects/999/actions/favorite", Bearer(token), " ", "text/plain");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+  auto anonymous = client->Put("/api/subjects/2/actions/favorite", Basic(), " ", "text/plain");
+  ASSERT_TRUE(anonymous);
+  EXPECT_EQ(anonymous->status, 401);
+
+  // Owned elements pushed by the app count in the collection list.
+  auto put = client->Put("/api/users/current", Bearer(token), R"({"collections":["1","S03","x"], "avatar":"4"})", "");
+  ASSERT_TRUE(put);
+  ASSERT_EQ(put->status, 200);
+  EXPECT_EQ(json::parse(put->body)["Avatar"], "4");
+  const auto sets = json::parse(client->Get("/api/sets", Bearer(token))->body);
+  ASSERT_GE(sets.size(), 1u);
+  EXPECT_EQ(sets[0]["haveItems"], 2);
+  EXPECT_EQ(sets[0]["totalItems"], 4);
+  EXPECT_EQ(json::parse(client->Get("/api/sets", Basic())->body)[0]["haveItems"], 0);
+}
+
+TEST_F(ServerTest, FaultsOnDemand) {
+  auto client = Client();
+  const httplib::Headers admin = {
+      {"Authorization", "Basic " + Base64Encode(server->Info().adminUsername + ":" + server->Info().adminPassword)}};
+  auto set = [&](const std::string& body) {
+    auto res = client->Put("/api/admin/faults", admin, body, "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+  };
+  auto refused = client->Put("/api/admin/faults", Basic(), R"({"error_next":1})", "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+
+  set(R"({"error_next": 1})");
+  EXPECT_EQ(client->Get("/api/settings", Basic())->status, 500);
+  EXPECT_EQ(client->Get("/api/settings", Basic())->status, 200);
+
+  ASSERT_EQ(CreateUser("flaky", "flaky@example.ru"), 200);
+  const auto token = Login("flaky")["access_token"].get<std::string>();
+  set(R"({"unauthorized_next": 2, "unauthorized_empty_body": true})");
+  EXPECT_EQ(client->Get("/api/settings", Basic())->status, 200) << "basic requests are not counted";
+  auto first = client->Get("/api/users/current", Bearer(token));
+  EXPECT_EQ(first->status, 401);
+  EXPECT_TRUE(first->body.empty());
+  EXPECT_EQ(client->Get("/api/users/current", Bearer(token))->status, 401);
+  EXPECT_EQ(client->Get("/api/users/current", Bearer(token))->status, 200);
+
+  set(R"({"unparsable_next": 1})");
+  auto broken = client->Get("/api/settings", Basic());
+  EXPECT_EQ(broken->status, 200);
+  EXPECT_TRUE(json::parse(broken->body, nullptr, false).is_discarded());
+
+  set(R"({"drop_next": 1})");
+  auto dropped = Client()->Get("/api/settings", Basic());
+  EXPECT_FALSE(dropped) << "no answer at all";
+
+  set(R"({"timeout_next": 1, "timeout_ms": 3000})");
+  auto impatient = Client();
+  impatient->set_read_timeout(0, 300000);
+  EXPECT_FALSE(impatient->Get("/api/settings", Basic()));
+
+  set(R"({"latency_ms": 200, "path_prefix": "/storage/"})");
+  const auto start = std::chrono::steady_clock::now();
+  auto tales = client->Get("/storage/lists/tales.json");
+  ASSERT_TRUE(tales);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(json::parse(tales->body)[0]["musicUrl"], server->Info().contentBaseUrl + "/audio/1.mp3");
+
+  EXPECT_EQ(client->Delete("/api/admin/faults", admin)->status, 200);
+  EXPECT_EQ(server->Faults().latencyMs, 0);
+}
+
+TEST_F(ServerTest, RequestLogRedactsSecrets) {
+  ASSERT_EQ(CreateUser("quiet", "quiet@example.ru", "hunter22"), 200);
+  const auto token = Login("quiet", "hunter22");
+  ASSERT_TRUE(token.is_object());
+  Client()->Get("/api/users/current", Bearer(token["access_token"]));
+  const auto log = *ReadFile(dir / "requests.jsonl");
+  EXPECT_NE(log.find("\"/oauth/token\""), std::string::npos);
+  for (const std::string& secret : {std::string("hunter22"), server->Info().clientSecret, token["access_token"].get<std::string>(),
+                                   token["refresh_token"].get<std::string>()}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << "a secret reached the log";
+  }
+}
+
+}  // namespace
+}  // namespace devserver
