@@ -99,7 +99,7 @@ std::string Shortest(F v, int maxExponent) {
   std::string s(buf, r.ptr);
   auto e = s.find('e');
   const int exponent = std::stoi(s.substr(e + 1));
-  if (exponent >= -5 && exponent < maxExponent) {
+  if (exponent > -5 && exponent < maxExponent) {
     r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     return std::string(buf, r.ptr);
   }
