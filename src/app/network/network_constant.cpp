@@ -1,0 +1,21 @@
+#include "app/network/network_constant.h"
+
+#include "platform/engine/debug.h"
+
+namespace TesmarGroup::Network {
+
+void NetworkConstant::Init(const runtime::Config& config) {
+  DOMEN = config.api_host;
+  CONTENT_BASE_URL = config.content_base_url;
+  while (!CONTENT_BASE_URL.empty() && CONTENT_BASE_URL.back() == '/') CONTENT_BASE_URL.pop_back();
+  CLIENT_ID = config.client_id;
+  SetClientSecret(config.client_secret);
+  RESPONSE_TIME = 10000;
+}
+
+void NetworkConstant::SetClientSecret(std::string secret) {
+  if (!secret.empty()) engine::Debug::AddSecret(secret);
+  CLIENT_SECRET = std::move(secret);
+}
+
+}  // namespace TesmarGroup::Network

@@ -1,0 +1,6 @@
+#pragma once
+// Clears the downloaded bundles and forgets the content catalogue.
+class AddressableUtil {
+ public:
+  static void ClearAllCache();
+};

@@ -1,0 +1,120 @@
+#include "app/startup/application_init.h"
+
+#include <cstdio>
+
+#include "app/network/internet_connection.h"
+#include "app/startup/popup_manager.h"
+#include "platform/engine/debug.h"
+
+using TesmarGroup::Utiles::InternetConnection;
+
+void ApplicationInit::Start() {
+  dowlodedResources.clear();
+  Initialize();
+}
+
+void ApplicationInit::Initialize() { StartCoroutine(InitializeAsync(), "ApplicationInit.Initialize"); }
+
+void ApplicationInit::ClearAllCache() { content::Caching::ClearCache(); }
+
+double ApplicationInit::ProgressRound(std::vector<content::AsyncOperationHandle>& handles, int64_t& alreadyDownloaded) {
+  double shown = 0;
+  for (auto it = handles.begin(); it != handles.end(); ++it) {
+    const uint64_t bytes = it->GetDownloadStatus().downloadedBytes;
+    if (!it->IsDone()) {
+      shown += static_cast<double>(alreadyDownloaded) + static_cast<double>(bytes) / 1024.0 / 1024.0;
+      continue;
+    }
+    alreadyDownloaded += static_cast<int64_t>(bytes / 1048576);
+    handles.erase(it);
+    break;
+  }
+  return shown;
+}
+
+std::string ApplicationInit::ProgressText(double shown, double total) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, "%.2fмб из %.2fмб", shown, total);
+  return buffer;
+}
+
+void ApplicationInit::SetProgress(float value) {
+  if (imgProgress) imgProgress->fillAmount = value;
+  if (sliderProgress) sliderProgress->set_value(value);
+}
+
+void ApplicationInit::ShowRetryPopup(const std::string& title, const std::string& message) {
+  TesmarGroup::Popup::PopupEventArgs popup;
+  popup.PopupName = "TextOkeyPopup";
+  popup.Title = title;
+  popup.Message = message;
+  popup.NoHide = true;
+  engine::Handle<ApplicationInit> self(this);
+  popup.OnHide = [self](engine::GameObject*) {
+    if (self) self->Initialize();
+  };
+  TesmarGroup::Popup::PopupManager::ShowPopup(popup);
+}
+
+engine::Task<void> ApplicationInit::InitializeAsync() {
+  if (!InternetConnection::IsNetworkAvailable()) {
+    ShowRetryPopup("Устройство не подключено к интернету", "Обновить соединение");
+    co_return;
+  }
+  if (imgProgress) imgProgress->fillAmount = 0.1f;
+  bool started = true;
+  try {
+    // Not tracked: its handle is let go at once, the download goes on.
+    content::Addressables::DownloadDependenciesAsync("AR").Release();
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(e.what());
+    started = false;
+  }
+  if (!started) {
+    ShowRetryPopup("Не удалось загрузить ресурсы", "Попробовать ещё раз");
+    co_return;
+  }
+  if (!co_await DownloadContent()) co_return;
+  if (autorunScene) content::Addressables::LoadSceneAsync(autoRunScene, engine::LoadSceneMode::Single, true, 100);
+  SetProgress(1);
+}
+
+engine::Task<bool> ApplicationInit::DownloadContent() {
+  bool failed = false;
+  try {
+    for (const std::string& key : keys) {
+      StartCoroutine(QuerySize(key), "size of " + key);
+      dowlodedResources.push_back(content::Addressables::DownloadDependenciesAsync(key));
+    }
+    int64_t alreadyDownloaded = 0;
+    while (!dowlodedResources.empty()) {
+      const double shown = ProgressRound(dowlodedResources, alreadyDownloaded);
+      if (needDownload == 0) {
+        if (txtProgressor) txtProgressor->text = "";
+        SetProgress(1);
+      } else {
+        if (txtProgressor) txtProgressor->text = ProgressText(shown, needDownload);
+        SetProgress(static_cast<float>(shown / needDownload));
+      }
+      co_await engine::Delay(RoundMilliseconds);
+    }
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(e.what());
+    failed = true;
+  }
+  if (failed) {
+    ShowRetryPopup("Не удалось загрузить ресурсы", "Попробовать ещё раз");
+    co_return false;
+  }
+  co_return true;
+}
+
+engine::Task<void> ApplicationInit::QuerySize(std::string key) {
+  try {
+    const int64_t bytes = co_await content::Addressables::GetDownloadSizeAsync(key);
+    needDownload += static_cast<float>(bytes / 1048576);
+    engine::Debug::Log("need download " + std::to_string(bytes));
+  } catch (const std::exception& e) {
+    engine::Debug::LogError("Size of " + key + " unknown: " + e.what());
+  }
+}

@@ -1,0 +1,13 @@
+#include "app/startup/init_app.h"
+
+#include "platform/engine/player_prefs.h"
+#include "platform/ui_views.h"
+
+void InitApp::CheckFirstStart() {
+  if (engine::PlayerPrefs::GetInt(FirstStartKey) != 0) {
+    ui::GameEvents::Send("LoadMain");
+    return;
+  }
+  ui::GameEvents::Send("Onboarding");
+  engine::PlayerPrefs::SetInt(FirstStartKey, 1);
+}

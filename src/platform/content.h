@@ -1,0 +1,119 @@
+#pragma once
+// Addressable content: keys that name downloadable bundles and, optionally, the scene they
+// hold. The catalogue lives on the content storage at <base>/addressables/catalog.json:
+//
+//   {
+//     "keys": {
+//       "AR":   {"bundles": ["ar"]},
+//       "Main": {"bundles": ["ui", "main"], "scene": "Main"}
+//     },
+//     "bundles": {
+//       "ar":   {"file": "bundles/ar.bundle", "size": 2621440, "hash": "<any text, e.g. hex>"},
+//       ...
+//     }
+//   }
+//
+// A bundle's file is fetched from <base>/addressables/<file> into the bundle cache (a folder in
+// the data folder, with an index file); a cached bundle is reused while the catalogue gives
+// the same hash, and fetched again when the hash changes. A key's "scene" names a scene that
+// the application registered with engine::SceneManager: loading the key makes sure its bundles
+// are cached, then loads that scene.
+//
+// Everything runs on the main thread; operations advance in the frame loop.
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/engine/scene.h"
+#include "platform/engine/task.h"
+
+namespace content {
+
+// The catalogue could not be read, or a call was made that the content cannot serve.
+class ContentException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class InvalidKeyException : public ContentException {
+ public:
+  explicit InvalidKeyException(const std::string& key) : ContentException("No content for the key " + key) {}
+};
+
+enum class AsyncOperationStatus { None, Succeeded, Failed };
+
+struct DownloadStatus {
+  uint64_t downloadedBytes = 0;
+  uint64_t totalBytes = 0;
+  bool isDone = false;
+};
+
+// The state behind a handle. The runtime's operations derive from it.
+class AsyncOperation {
+ public:
+  virtual ~AsyncOperation() = default;
+  virtual bool IsDone() const = 0;
+  virtual AsyncOperationStatus Status() const = 0;
+  virtual DownloadStatus GetDownloadStatus() const = 0;
+  // Why it failed; empty otherwise.
+  virtual std::string Error() const = 0;
+};
+
+// A cheap copy of an operation. Releasing lets go of it; the work it started goes on.
+class AsyncOperationHandle {
+ public:
+  AsyncOperationHandle() = default;
+  explicit AsyncOperationHandle(std::shared_ptr<AsyncOperation> op) : _op(std::move(op)) {}
+
+  bool IsValid() const { return static_cast<bool>(_op); }
+  // A released or empty handle reads as done and failed.
+  bool IsDone() const { return !_op || _op->IsDone(); }
+  AsyncOperationStatus Status() const { return _op ? _op->Status() : AsyncOperationStatus::Failed; }
+  DownloadStatus GetDownloadStatus() const { return _op ? _op->GetDownloadStatus() : DownloadStatus{0, 0, true}; }
+  std::string Error() const { return _op ? _op->Error() : std::string("invalid handle"); }
+  void Release() { _op.reset(); }
+
+  auto operator co_await() const {
+    return engine::WaitUntil([op = _op] { return !op || op->IsDone(); });
+  }
+
+ private:
+  std::shared_ptr<AsyncOperation> _op;
+};
+
+class Addressables {
+ public:
+  // Reads the catalogue once; later calls return at once. Throws ContentException when it
+  // cannot be fetched or read.
+  static engine::Task<void> InitializeAsync();
+  static bool IsInitialized();
+
+  // Bytes still to download for the key's bundles (0 when all are cached with their hash).
+  // Throws InvalidKeyException for an unknown key.
+  static engine::Task<int64_t> GetDownloadSizeAsync(std::string key);
+
+  // Downloads the key's bundles that are not cached. With the catalogue loaded, an unknown
+  // key throws InvalidKeyException at once; otherwise the operation fails.
+  static AsyncOperationHandle DownloadDependenciesAsync(std::string key);
+
+  // Removes the key's bundles from the cache. False for an unknown key.
+  static engine::Task<bool> ClearDependencyCacheAsync(std::string key);
+
+  // Caches the key's bundles when needed and loads its scene. The operation fails when the
+  // key names no scene, the scene is not registered or a bundle cannot be fetched.
+  static AsyncOperationHandle LoadSceneAsync(std::string key,
+                                             engine::LoadSceneMode mode = engine::LoadSceneMode::Single,
+                                             bool activateOnLoad = true, int priority = 100);
+
+  // Forgets the catalogue; the next call reads it again.
+  static void ClearResourceLocators();
+};
+
+class Caching {
+ public:
+  // Removes every cached bundle and the cache index. False when nothing could be removed.
+  static bool ClearCache();
+};
+
+}  // namespace content

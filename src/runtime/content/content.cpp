@@ -1,0 +1,408 @@
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/content.h"
+#include "platform/engine/application.h"
+#include "platform/engine/debug.h"
+#include "platform/web.h"
+#include "runtime/content/content_settings.h"
+
+namespace fs = std::filesystem;
+
+namespace runtime {
+
+namespace {
+
+struct BundleInfo {
+  std::string file;  // relative to <base>/addressables/
+  uint64_t size = 0;
+  std::string hash;
+};
+
+struct KeyInfo {
+  std::vector<std::string> bundles;
+  std::string scene;
+};
+
+struct Catalog {
+  std::map<std::string, KeyInfo> keys;
+  std::map<std::string, BundleInfo> bundles;
+};
+
+struct CachedBundle {
+  std::string hash;
+  std::string file;  // inside the cache folder
+  uint64_t size = 0;
+};
+
+// One fetch of one bundle, shared by every operation that needs it meanwhile.
+struct BundleFetch {
+  bool done = false;
+  bool ok = false;
+  std::string error;
+  uint64_t downloaded = 0;
+};
+
+struct ContentState {
+  ContentSettings settings;
+  std::optional<Catalog> catalog;
+  bool loadingCatalog = false;
+  std::string catalogError;
+  int catalogGeneration = 0;
+  std::map<std::string, std::shared_ptr<BundleFetch>> inFlight;
+};
+
+ContentState& S() {
+  static ContentState state;
+  return state;
+}
+
+std::string AddressablesUrl() { return S().settings.contentBaseUrl + "/addressables/"; }
+
+Catalog ParseCatalog(const std::string& text) {
+  nlohmann::json root = nlohmann::json::parse(text);  // throws on malformed text
+  if (!root.is_object()) throw content::ContentException("The content catalogue is not a JSON object");
+  Catalog catalog;
+  for (auto& [name, b] : root.value("bundles", nlohmann::json::object()).items()) {
+    BundleInfo info;
+    info.file = b.at("file").get<std::string>();
+    info.size = b.at("size").get<uint64_t>();
+    info.hash = b.at("hash").get<std::string>();
+    if (info.file.empty() || info.file.find("..") != std::string::npos)
+      throw content::ContentException("The content catalogue names a bad bundle file for " + name);
+    catalog.bundles.emplace(name, std::move(info));
+  }
+  for (auto& [name, k] : root.value("keys", nlohmann::json::object()).items()) {
+    KeyInfo info;
+    info.bundles = k.value("bundles", std::vector<std::string>{});
+    info.scene = k.value("scene", std::string());
+    for (auto& bundle : info.bundles)
+      if (!catalog.bundles.count(bundle))
+        throw content::ContentException("The content catalogue's key " + name + " names an unknown bundle " + bundle);
+    catalog.keys.emplace(name, std::move(info));
+  }
+  return catalog;
+}
+
+// ---- cache index ----
+
+fs::path IndexPath() { return fs::path(BundleCacheFolder()) / "index.json"; }
+
+std::map<std::string, CachedBundle> ReadIndex() {
+  std::map<std::string, CachedBundle> index;
+  std::ifstream in(IndexPath());
+  if (!in) return index;
+  try {
+    nlohmann::json root = nlohmann::json::parse(in);
+    for (auto& [name, b] : root.at("bundles").items())
+      index[name] = CachedBundle{b.at("hash").get<std::string>(), b.at("file").get<std::string>(),
+                                 b.at("size").get<uint64_t>()};
+  } catch (const std::exception& e) {
+    // A damaged index only costs downloads again.
+    engine::Debug::LogWarning(std::string("Bundle cache index unreadable, starting empty: ") + e.what());
+    index.clear();
+  }
+  return index;
+}
+
+void WriteIndex(const std::map<std::string, CachedBundle>& index) {
+  nlohmann::json bundles = nlohmann::json::object();
+  for (auto& [name, b] : index) bundles[name] = {{"hash", b.hash}, {"file", b.file}, {"size", b.size}};
+  const std::string text = nlohmann::json{{"bundles", bundles}}.dump(1);
+  const fs::path path = IndexPath();
+  fs::create_directories(path.parent_path());
+  const fs::path temp = path.string() + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) throw content::ContentException("Cannot write the bundle cache index");
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  std::error_code ec;
+  if (ok) fs::rename(temp, path, ec);
+  if (!ok || ec) {
+    fs::remove(temp, ec);
+    throw content::ContentException("Cannot write the bundle cache index");
+  }
+}
+
+bool IsCached(const std::string& name, const BundleInfo& info, const std::map<std::string, CachedBundle>& index) {
+  auto it = index.find(name);
+  if (it == index.end() || it->second.hash != info.hash) return false;
+  std::error_code ec;
+  const fs::path file = fs::path(BundleCacheFolder()) / it->second.file;
+  return fs::is_regular_file(file, ec) && fs::file_size(file, ec) == it->second.size;
+}
+
+std::string SafeName(std::string_view text) {
+  std::string out;
+  for (char c : text) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+  return out.substr(0, 80);
+}
+
+const KeyInfo& RequireKey(const std::string& key) {
+  auto it = S().catalog->keys.find(key);
+  if (it == S().catalog->keys.end()) throw content::InvalidKeyException(key);
+  return it->second;
+}
+
+// ---- operations ----
+
+class Operation : public content::AsyncOperation {
+ public:
+  bool IsDone() const override { return _done; }
+  content::AsyncOperationStatus Status() const override { return _status; }
+  content::DownloadStatus GetDownloadStatus() const override { return {downloaded, total, _done}; }
+  std::string Error() const override { return _error; }
+
+  void Succeed() {
+    _done = true;
+    _status = content::AsyncOperationStatus::Succeeded;
+  }
+  void Fail(std::string error) {
+    engine::Debug::LogError(error);
+    _error = std::move(error);
+    _done = true;
+    _status = content::AsyncOperationStatus::Failed;
+  }
+
+  uint64_t downloaded = 0;
+  uint64_t total = 0;
+
+ private:
+  bool _done = false;
+  content::AsyncOperationStatus _status = content::AsyncOperationStatus::None;
+  std::string _error;
+};
+
+engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<BundleFetch> fetch) {
+  const int generation = S().catalogGeneration;
+  const std::string file = SafeName(name) + "-" + SafeName(info.hash) + ".bundle";
+  const fs::path path = fs::path(BundleCacheFolder()) / file;
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  engine::WebRequest request = engine::WebRequest::Get(AddressablesUrl() + info.file);
+  request.SetDownloadFile(path.string());
+  request.SetTimeout(S().settings.bundleTimeoutSeconds);
+  request.SendWebRequest();
+  while (!request.isDone()) {
+    fetch->downloaded = request.downloadedBytes();
+    co_await engine::NextFrame();
+  }
+  fetch->downloaded = request.downloadedBytes();
+  if (request.result() != engine::WebRequestResult::Success) {
+    fetch->error = "Bundle " + name + " could not be downloaded: " + request.error();
+  } else if (fs::file_size(path, ec) != info.size) {
+    fetch->error = "Bundle " + name + " has " + std::to_string(fs::file_size(path, ec)) + " bytes, the catalogue says " +
+                   std::to_string(info.size);
+    fs::remove(path, ec);
+  } else {
+    try {
+      auto index = ReadIndex();
+      std::string old;
+      if (auto it = index.find(name); it != index.end() && it->second.file != file) old = it->second.file;
+      index[name] = CachedBundle{info.hash, file, info.size};
+      WriteIndex(index);
+      if (!old.empty()) fs::remove(fs::path(BundleCacheFolder()) / old, ec);
+      fetch->ok = true;
+    } catch (const std::exception& e) {
+      fetch->error = e.what();
+    }
+  }
+  fetch->done = true;
+  if (generation == S().catalogGeneration) S().inFlight.erase(name);
+}
+
+// Fetches the key's bundles that are not cached, reporting bytes into `op`.
+engine::Task<void> CacheBundles(KeyInfo key, std::shared_ptr<Operation> op) {
+  auto index = ReadIndex();
+  std::vector<std::pair<std::string, BundleInfo>> pending;
+  for (auto& name : key.bundles) {
+    const BundleInfo& info = S().catalog->bundles.at(name);
+    if (!IsCached(name, info, index)) {
+      pending.emplace_back(name, info);
+      op->total += info.size;
+    }
+  }
+  uint64_t finished = 0;
+  for (auto& [name, info] : pending) {
+    std::shared_ptr<BundleFetch> fetch;
+    if (auto it = S().inFlight.find(name); it != S().inFlight.end()) {
+      fetch = it->second;
+    } else {
+      fetch = std::make_shared<BundleFetch>();
+      S().inFlight[name] = fetch;
+      RunFetch(name, info, fetch).Forget("bundle " + name);
+    }
+    while (!fetch->done) {
+      op->downloaded = finished + fetch->downloaded;
+      co_await engine::NextFrame();
+    }
+    if (!fetch->ok) throw content::ContentException(fetch->error);
+    finished += info.size;
+    op->downloaded = finished;
+  }
+}
+
+engine::Task<void> RunDownload(std::string key, std::shared_ptr<Operation> op) {
+  try {
+    co_await content::Addressables::InitializeAsync();
+    KeyInfo info = RequireKey(key);
+    co_await CacheBundles(std::move(info), op);
+    op->Succeed();
+  } catch (const std::exception& e) {
+    op->Fail("Download of " + key + " failed: " + e.what());
+  }
+}
+
+engine::Task<void> RunLoadScene(std::string key, engine::LoadSceneMode mode, std::shared_ptr<Operation> op) {
+  try {
+    co_await content::Addressables::InitializeAsync();
+    KeyInfo info = RequireKey(key);
+    if (info.scene.empty()) throw content::ContentException("The key " + key + " holds no scene");
+    co_await CacheBundles(info, op);
+    if (!engine::SceneManager::HasScene(info.scene))
+      throw content::ContentException("The scene " + info.scene + " of " + key + " is not known to the application");
+    engine::AsyncOperation load = engine::SceneManager::LoadSceneAsync(info.scene, mode);
+    while (!load.isDone()) co_await engine::NextFrame();
+    op->Succeed();
+  } catch (const std::exception& e) {
+    op->Fail("Loading the scene of " + key + " failed: " + e.what());
+  }
+}
+
+}  // namespace
+
+void ConfigureContent(ContentSettings settings) {
+  while (!settings.contentBaseUrl.empty() && settings.contentBaseUrl.back() == '/') settings.contentBaseUrl.pop_back();
+  S().settings = std::move(settings);
+  S().catalog.reset();
+}
+
+const ContentSettings& contentSettings() { return S().settings; }
+
+std::string BundleCacheFolder() {
+  if (!S().settings.cacheFolder.empty()) return S().settings.cacheFolder;
+  return (fs::path(engine::Application::persistentDataPath()) / "_bundleCache").string();
+}
+
+void ResetContent() {
+  S().catalog.reset();
+  S().loadingCatalog = false;
+  S().inFlight.clear();
+  ++S().catalogGeneration;
+}
+
+}  // namespace runtime
+
+namespace content {
+
+using runtime::S;
+
+engine::Task<void> Addressables::InitializeAsync() {
+  if (S().catalog) co_return;
+  if (S().loadingCatalog) {
+    // Someone else fetches it; wait for that answer.
+    const int generation = S().catalogGeneration;
+    while (S().loadingCatalog && generation == S().catalogGeneration) co_await engine::NextFrame();
+    if (!S().catalog) throw ContentException(S().catalogError.empty() ? "The content catalogue is not loaded" : S().catalogError);
+    co_return;
+  }
+  S().loadingCatalog = true;
+  const int generation = S().catalogGeneration;
+  engine::WebRequest request = engine::WebRequest::Get(runtime::AddressablesUrl() + "catalog.json");
+  request.SetTimeout(S().settings.catalogTimeoutSeconds);
+  request.SendWebRequest();
+  while (!request.isDone()) co_await engine::NextFrame();
+  if (generation != S().catalogGeneration) throw ContentException("The content was reset while its catalogue loaded");
+  S().loadingCatalog = false;
+  if (request.result() != engine::WebRequestResult::Success) {
+    S().catalogError = "The content catalogue could not be downloaded: " + request.error();
+    throw ContentException(S().catalogError);
+  }
+  try {
+    S().catalog = runtime::ParseCatalog(request.downloadHandler()->text());
+    S().catalogError.clear();
+  } catch (const std::exception& e) {
+    S().catalogError = std::string("The content catalogue could not be read: ") + e.what();
+    throw ContentException(S().catalogError);
+  }
+}
+
+bool Addressables::IsInitialized() { return S().catalog.has_value(); }
+
+engine::Task<int64_t> Addressables::GetDownloadSizeAsync(std::string key) {
+  co_await InitializeAsync();
+  const runtime::KeyInfo& info = runtime::RequireKey(key);
+  auto index = runtime::ReadIndex();
+  int64_t bytes = 0;
+  for (auto& name : info.bundles) {
+    const runtime::BundleInfo& bundle = S().catalog->bundles.at(name);
+    if (!runtime::IsCached(name, bundle, index)) bytes += static_cast<int64_t>(bundle.size);
+  }
+  co_return bytes;
+}
+
+AsyncOperationHandle Addressables::DownloadDependenciesAsync(std::string key) {
+  if (S().catalog) runtime::RequireKey(key);
+  auto op = std::make_shared<runtime::Operation>();
+  runtime::RunDownload(std::move(key), op).Forget("download dependencies");
+  return AsyncOperationHandle(op);
+}
+
+engine::Task<bool> Addressables::ClearDependencyCacheAsync(std::string key) {
+  co_await InitializeAsync();
+  auto it = S().catalog->keys.find(key);
+  if (it == S().catalog->keys.end()) co_return false;
+  auto index = runtime::ReadIndex();
+  std::error_code ec;
+  for (auto& name : it->second.bundles) {
+    if (auto cached = index.find(name); cached != index.end()) {
+      fs::remove(fs::path(runtime::BundleCacheFolder()) / cached->second.file, ec);
+      index.erase(cached);
+    }
+  }
+  runtime::WriteIndex(index);
+  co_return true;
+}
+
+AsyncOperationHandle Addressables::LoadSceneAsync(std::string key, engine::LoadSceneMode mode, bool activateOnLoad,
+                                                  int priority) {
+  // Scenes of this engine activate when loaded; loads run one at a time, so priority has no use.
+  (void)activateOnLoad;
+  (void)priority;
+  auto op = std::make_shared<runtime::Operation>();
+  runtime::RunLoadScene(std::move(key), mode, op).Forget("load scene");
+  return AsyncOperationHandle(op);
+}
+
+void Addressables::ClearResourceLocators() {
+  S().catalog.reset();
+}
+
+bool Caching::ClearCache() {
+  // Files being written now would come back into an index that no longer knows them.
+  if (!S().inFlight.empty()) {
+    engine::Debug::LogWarning("The bundle cache is in use and was not cleared");
+    return false;
+  }
+  std::error_code ec;
+  const fs::path folder = runtime::BundleCacheFolder();
+  if (!fs::exists(folder, ec)) return true;
+  fs::remove_all(folder, ec);
+  if (ec) {
+    engine::Debug::LogError("The bundle cache could not be cleared: " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace content

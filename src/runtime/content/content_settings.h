@@ -1,0 +1,22 @@
+#pragma once
+// Where addressable content comes from and where its bundles are cached.
+#include <string>
+
+namespace runtime {
+
+struct ContentSettings {
+  std::string contentBaseUrl;  // the content storage; the catalogue is <base>/addressables/catalog.json
+  std::string cacheFolder;     // empty: <persistent data path>/_bundleCache
+  int catalogTimeoutSeconds = 10;
+  int bundleTimeoutSeconds = 300;
+};
+
+void ConfigureContent(ContentSettings settings);
+const ContentSettings& contentSettings();
+// The folder bundles are cached in now.
+std::string BundleCacheFolder();
+
+// Forgets the catalogue and the downloads in flight (a new run or world); the cache stays.
+void ResetContent();
+
+}  // namespace runtime
