@@ -122,27 +122,27 @@ enum class HttpMethod { Get, Post, Put, Head };
 
 struct HttpRequest {
   HttpMethod method = HttpMethod::Get;
-  std::string url;
-  HeaderList headers;
-  std::string body;
-  std::string contentType;  // none when empty
+  std::string url{};
+  HeaderList headers{};
+  std::string body{};
+  std::string contentType{};  // none when empty
   int timeoutMs = 0;        // 0: none
 };
 
 struct HttpResponse {
   int64_t statusCode = 0;  // 0 when no answer came
-  std::string reasonPhrase;
-  HeaderList headers;
-  std::string body;
+  std::string reasonPhrase{};
+  HeaderList headers{};
+  std::string body{};
   bool timedOut = false;
-  std::string error;  // transport failure text; empty when an answer came
+  std::string error{};  // transport failure text; empty when an answer came
 
   bool IsSuccessStatusCode() const { return statusCode >= 200 && statusCode <= 299; }
   std::optional<std::string> GetHeader(const std::string& name) const;
 };
 
 struct HttpClientOptions {
-  std::string caFile;  // empty: the system's trust store
+  std::string caFile{};  // empty: the system's trust store
   int threads = 2;
 };
 

@@ -57,9 +57,8 @@ std::string TransferErrorText(CURLcode code) {
   }
 }
 
-std::string StatusErrorText(int64_t status, const std::string& serverReason) {
-  std::string reason = engine::HttpReasonPhrase(status);
-  if (reason.empty()) reason = serverReason;
+std::string StatusErrorText(int64_t status) {
+  const std::string reason = engine::HttpReasonPhrase(status);
   std::string text = "HTTP/1.1 " + std::to_string(status);
   if (!reason.empty()) text += " " + reason;
   return text;
@@ -113,6 +112,23 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+std::string EscapeUrl(std::string_view url) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(url.size());
+  for (unsigned char c : url) {
+    if (c <= ' ' || c >= 0x7f || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' || c == '{' ||
+        c == '|' || c == '}') {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string PercentEncode(std::string_view text) {

@@ -18,8 +18,13 @@ void ApplyCommonOptions(CURL* easy, const std::string& caFile);
 // The engine's text for a transfer that got no complete answer.
 std::string TransferErrorText(CURLcode code);
 
-// "HTTP/1.1 404 Not Found", as the engine words an error status.
-std::string StatusErrorText(int64_t status, const std::string& serverReason);
+// "HTTP/1.1 404 Not Found", as the engine words an error status, whatever the server's
+// own reason phrase.
+std::string StatusErrorText(int64_t status);
+
+// Percent-encodes what may not stand in a URL as typed (spaces, non-ASCII letters of a
+// file path), leaving every other character, and existing escapes, as they are.
+std::string EscapeUrl(std::string_view url);
 
 // One raw header line of an answer. A status line starts a new answer (redirects, 100);
 // `reason` gets its reason phrase.

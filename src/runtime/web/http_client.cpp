@@ -104,7 +104,8 @@ struct HttpClient::Impl {
     curl_easy_reset(easy);
     runtime::web::ApplyCommonOptions(easy, options.caFile);
     curl_easy_setopt(easy, CURLOPT_SHARE, share);
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    const std::string url = runtime::web::EscapeUrl(request.url);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &response);

@@ -41,6 +41,7 @@ struct WebRequestState {
 
   // The transfer, while in flight.
   runtime::WebTransport* transport = nullptr;
+  std::string escapedUrl;
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
   std::FILE* file = nullptr;

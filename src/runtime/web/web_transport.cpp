@@ -121,7 +121,8 @@ void WebTransport::Start(const std::shared_ptr<WebRequestState>& state) {
   s.transport = this;
   web::ApplyCommonOptions(easy, _options.caFile);
   curl_easy_setopt(easy, CURLOPT_SHARE, _share);
-  curl_easy_setopt(easy, CURLOPT_URL, s.url.c_str());
+  s.escapedUrl = web::EscapeUrl(s.url);
+  curl_easy_setopt(easy, CURLOPT_URL, s.escapedUrl.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, &s);
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, s.errorBuffer);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
@@ -181,7 +182,7 @@ void WebTransport::Finish(WebRequestState& s, CURLcode code) {
     error = s.writeFailed ? "Unable to write data" : web::TransferErrorText(code);
   } else if (s.responseCode >= 400) {
     result = WebRequestResult::ProtocolError;
-    error = web::StatusErrorText(s.responseCode, s.reason);
+    error = web::StatusErrorText(s.responseCode);
   }
 
   if (s.file) {
