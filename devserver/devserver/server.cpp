@@ -115,7 +115,8 @@ struct Server::Impl {
   ServerOptions options;
   ServerInfo info;
   json credentials;
-  json settings;
+  std::mutex settingsMutex;
+  json settings;  // what "/api/settings" answers; the administrator may change it at run time
   std::filesystem::path outbox;
   std::unique_ptr<Database> db;
   std::unique_ptr<RequestLog> log;
@@ -153,7 +154,8 @@ struct Server::Impl {
   std::optional<Caller> BearerCaller(const Request& req);
   bool IsClient(const std::string& id, const std::string& secret) const;
   bool HasBasicClient(const Request& req) const;
-  bool IsAdmin(const Request& req);
+  // Answers 401 or 403 itself when the caller is not the administrator.
+  bool RequireAdmin(const Request& req, Response& res);
 
   // Records.
   ordered_json UserJson(std::int64_t userId);
@@ -499,10 +501,23 @@ bool Server::Impl::HasBasicClient(const Request& req) const {
   return basic && IsClient(basic->first, basic->second);
 }
 
-bool Server::Impl::IsAdmin(const Request& req) {
-  if (const auto caller = BearerCaller(req)) return caller->isAdmin;
+bool Server::Impl::RequireAdmin(const Request& req, Response& res) {
+  if (const auto caller = BearerCaller(req)) {
+    if (caller->isAdmin) return true;
+    SendMessage(res, 403, "This action is unauthorized.");
+    return false;
+  }
+  // Tools and tests may also use the administrator's name and password directly.
   const auto basic = ParseBasic(req.get_header_value("Authorization"));
-  return basic && ConstantTimeEquals(basic->first, info.adminUsername) && ConstantTimeEquals(basic->second, info.adminPassword);
+  if (basic && ConstantTimeEquals(basic->first, info.adminUsername) && ConstantTimeEquals(basic->second, info.adminPassword)) {
+    return true;
+  }
+  if (basic && IsClient(basic->first, basic->second)) {
+    SendMessage(res, 403, "This action is unauthorized.");
+  } else {
+    SendUnauthenticated(res);
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -937,7 +952,7 @@ void Server::Impl::Devices(const Request& req, Response& res) {
 
 void Server::Impl::Settings(const Request& req, Response& res) {
   if (!HasBasicClient(req)) return SendMessage(res, 401, "Client authentication failed.");
-  std::lock_guard lock(stopMutex);
+  std::lock_guard lock(settingsMutex);
   SendJson(res, 200, settings);
 }
 
@@ -1087,8 +1102,7 @@ void Server::Impl::Games(const Request& req, Response& res) {
 // Administrator
 
 void Server::Impl::AdminUserAction(const Request& req, Response& res, const std::string& action) {
-  if (!req.has_header("Authorization")) return SendUnauthenticated(res);
-  if (!IsAdmin(req)) return SendMessage(res, 403, "This action is unauthorized.");
+  if (!RequireAdmin(req, res)) return;
   auto form = ParseForm(req.body);
   auto lock = db->Lock();
   auto row = db->Prepare("SELECT id, daily_granted FROM users WHERE username = ?");
@@ -1135,7 +1149,7 @@ void Server::Impl::AdminUserAction(const Request& req, Response& res, const std:
 }
 
 void Server::Impl::AdminFaults(const Request& req, Response& res) {
-  if (!IsAdmin(req)) return req.has_header("Authorization") ? SendMessage(res, 403, "This action is unauthorized.") : SendUnauthenticated(res);
+  if (!RequireAdmin(req, res)) return;
   if (req.method == "DELETE") {
     faults->SetConfig(FaultConfig{});
   } else if (req.method == "PUT") {
@@ -1151,10 +1165,10 @@ void Server::Impl::AdminFaults(const Request& req, Response& res) {
 }
 
 void Server::Impl::AdminSettings(const Request& req, Response& res) {
-  if (!IsAdmin(req)) return req.has_header("Authorization") ? SendMessage(res, 403, "This action is unauthorized.") : SendUnauthenticated(res);
+  if (!RequireAdmin(req, res)) return;
   const auto patch = json::parse(req.body, nullptr, false);
   if (patch.is_discarded() || !patch.is_object()) return SendMessage(res, 422, "The body must be a JSON object.");
-  std::lock_guard lock(stopMutex);
+  std::lock_guard lock(settingsMutex);
   for (const auto& [key, value] : patch.items()) {
     if (!value.is_string() && !value.is_null()) return SendMessage(res, 422, "Every setting is a text or null.");
   }

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +260,76 @@ TEST_F(ServerTest, FaultsOnDemand) {
 
   EXPECT_EQ(client->Delete("/api/admin/faults", admin)->status, 200);
   EXPECT_EQ(server->Faults().latencyMs, 0);
+}
+
+json LastMail(const fs::path& outbox, const std::string& kind) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(outbox)) {
+    if (entry.path().filename().string().find(kind) != std::string::npos) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files.empty() ? json() : json::parse(*ReadFile(files.back()));
+}
+
+TEST_F(ServerTest, PasswordRecoveryWithThePinFromTheOutbox) {
+  ASSERT_EQ(CreateUser("lost", "lost@example.ru"), 200);
+  const auto oldToken = Login("lost")["access_token"].get<std::string>();
+  auto client = Client();
+  auto unknown = PostForm("/api/users/restore", "email=nobody@example.ru" + Credentials());
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 404);
+  auto sent = PostForm("/api/users/restore", "email=lost@example.ru" + Credentials());
+  ASSERT_TRUE(sent);
+  ASSERT_EQ(sent->status, 200);
+  const auto pin = LastMail(server->OutboxDir(), "restore-pin")["pin"].get<std::string>();
+  ASSERT_EQ(pin.size(), 6u);
+
+  auto check = [&](const std::string& code) {
+    auto headers = Basic();
+    headers.emplace("email", "lost@example.ru");
+    headers.emplace("pin", code);
+    auto res = client->Head("/api/users/restore", headers);
+    return res ? res->status : -1;
+  };
+  EXPECT_EQ(check(pin == "000000" ? "111111" : "000000"), 403);
+  EXPECT_EQ(check(pin), 200);
+  auto change = client->Put("/api/users/restore", Basic(),
+                            json{{"email", "lost@example.ru"}, {"password", "brandnew"}, {"pin", pin}}.dump(), "");
+  ASSERT_TRUE(change);
+  EXPECT_EQ(change->status, 200);
+  EXPECT_EQ(check(pin), 404) << "a pin works for one change only";
+  EXPECT_FALSE(Login("lost").is_object());
+  EXPECT_TRUE(Login("lost", "brandnew").is_object());
+  EXPECT_EQ(client->Get("/api/users/current", Bearer(oldToken))->status, 401) << "old sessions end with the old password";
+}
+
+TEST_F(ServerTest, AdministratorCallsNeedTheAdministrator) {
+  ASSERT_EQ(CreateUser("player", "player@example.ru"), 200);
+  const auto user = Login("player")["access_token"].get<std::string>();
+  const auto admin = Login(server->Info().adminUsername, server->Info().adminPassword)["access_token"].get<std::string>();
+  auto client = Client();
+  auto post = [&](const char* path, const std::string& token, const std::string& body) {
+    return client->Post(path, Bearer(token), body, "application/x-www-form-urlencoded");
+  };
+  EXPECT_EQ(post("/api/admin/setlevel", user, "username=player&level=12")->status, 403);
+  EXPECT_EQ(post("/api/admin/setlevel", "", "username=player&level=12")->status, 401);
+  EXPECT_EQ(post("/api/admin/setlevel", admin, "username=player&level=abc")->status, 422);
+  EXPECT_EQ(post("/api/admin/setlevel", admin, "username=nobody&level=12")->status, 404);
+  auto set = post("/api/admin/setlevel", admin, "username=player&level=12");
+  ASSERT_EQ(set->status, 200);
+  EXPECT_EQ(json::parse(set->body)["Level"], 12);
+
+  EXPECT_EQ(post("/api/admin/daily", admin, "username=player")->status, 200);
+  EXPECT_EQ(post("/api/admin/daily", admin, "username=player")->status, 409) << "one bonus a day";
+  EXPECT_EQ(post("/api/admin/newdayly", admin, "username=player")->status, 200);
+  EXPECT_EQ(post("/api/admin/daily", admin, "username=player")->status, 200);
+  const auto me = json::parse(client->Get("/api/users/current", Bearer(user))->body);
+  EXPECT_EQ(me["Currencies"]["point"], json(6600 + 200));
+  EXPECT_EQ(me["CurrenciesRegards"], 2);
+  EXPECT_EQ(me["PrevLevelPoints"], 6600);
+
+  EXPECT_EQ(post("/api/admin/ban", admin, "username=player&banned=1")->status, 200);
+  EXPECT_EQ(json::parse(client->Get("/api/users/current", Bearer(user))->body)["LeaderboardPosition"], -1);
 }
 
 TEST_F(ServerTest, RequestLogRedactsSecrets) {
