@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <pthread.h>
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
   app.add_option("--log", options.logFile, "Request log, JSON lines (default: DATA_DIR/requests.jsonl)");
   app.add_option("--token-ttl", options.accessTokenSeconds, "Access token lifetime in seconds")->capture_default_str();
   app.add_option("--refresh-ttl", options.refreshTokenSeconds, "Refresh token lifetime in seconds")->capture_default_str();
+  app.add_option("--refresh-reuse", options.refreshReuseSeconds, "Seconds a used refresh token still works (0: once)")
+      ->capture_default_str();
   app.add_option("--password-iterations", options.passwordIterations, "PBKDF2 iterations for new password hashes")
       ->capture_default_str()
       ->check(CLI::Range(1000, 10000000));
@@ -54,6 +57,11 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::cerr << "companion-server: " << e.what() << "\n";
     return 1;
+  }
+  const auto content = options.contentDir.empty() ? options.dataDir / "content" : options.contentDir;
+  if (!std::filesystem::is_directory(content)) {
+    std::cerr << "companion-server: no content folder at " << content.string()
+              << "; make one with devserver/seed/make-content " << content.string() << "\n";
   }
   std::cout << server.Info().ReadyJson().dump() << std::endl;
 

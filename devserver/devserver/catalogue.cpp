@@ -43,7 +43,7 @@ CREATE TABLE IF NOT EXISTS tokens (
   kind TEXT NOT NULL CHECK (kind IN ('access', 'refresh')),
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   expires_at INTEGER NOT NULL,
-  revoked INTEGER NOT NULL DEFAULT 0
+  revoked INTEGER NOT NULL DEFAULT 0  -- 0, or when it was used or revoked (seconds)
 );
 CREATE TABLE IF NOT EXISTS email_confirmations (
   hash TEXT PRIMARY KEY,

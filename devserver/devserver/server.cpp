@@ -679,12 +679,17 @@ void Server::Impl::Token(const Request& req, Response& res) {
     const auto refresh = field("refresh_token");
     if (refresh.empty()) return SendOAuthError(res, 400, "invalid_request", "The refresh token is missing.");
     auto lock = db->Lock();
-    auto row = db->Prepare("SELECT user_id FROM tokens WHERE hash = ? AND kind = 'refresh' AND revoked = 0 AND expires_at > ?");
+    auto row = db->Prepare("SELECT user_id, revoked FROM tokens WHERE hash = ? AND kind = 'refresh' AND expires_at > ?");
     row.BindAll(Sha256Hex(refresh), Now());
     if (!row.Step()) return SendOAuthError(res, 400, "invalid_grant", "The refresh token is invalid.");
     const auto userId = row.Int(0);
-    // Rotation: a refresh token works once.
-    db->Prepare("UPDATE tokens SET revoked = 1 WHERE hash = ?").BindAll(Sha256Hex(refresh)).Run();
+    // Rotation: a refresh token works once, or again within the reuse interval when one is set
+    // (parallel requests of one client that all met an expired token). `revoked` holds the time of use.
+    const auto usedAt = row.Int(1);
+    if (usedAt != 0 && (options.refreshReuseSeconds <= 0 || Now() - usedAt > options.refreshReuseSeconds)) {
+      return SendOAuthError(res, 400, "invalid_grant", "The refresh token is invalid.");
+    }
+    if (usedAt == 0) db->Prepare("UPDATE tokens SET revoked = ? WHERE hash = ?").BindAll(Now(), Sha256Hex(refresh)).Run();
     return SendJson(res, 200, TokenAnswer(userId));
   }
   SendOAuthError(res, 400, "unsupported_grant_type", "The grant type is not supported.");
@@ -918,6 +923,7 @@ void Server::Impl::RestoreSet(const Request& req, Response& res) {
   db->Prepare("UPDATE users SET password_hash = ? WHERE id = ?").BindAll(hash, *userId).Run();
   db->Prepare("DELETE FROM restore_pins WHERE user_id = ?").BindAll(*userId).Run();
   // A new password ends every session of the old one.
+  // A time far in the past: outside every reuse interval.
   db->Prepare("UPDATE tokens SET revoked = 1 WHERE user_id = ?").BindAll(*userId).Run();
   db->Exec("COMMIT");
   SendMessage(res, 200, "The password has been changed.");

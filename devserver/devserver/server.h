@@ -22,6 +22,9 @@ struct ServerOptions {
   std::filesystem::path logFile;     // empty: <dataDir>/requests.jsonl
   std::int64_t accessTokenSeconds = 3600;
   std::int64_t refreshTokenSeconds = 30 * 24 * 3600;
+  // 0: a refresh token works exactly once. N: a used one still works for N seconds after its first
+  // use, for clients that refresh from several requests at once.
+  std::int64_t refreshReuseSeconds = 0;
   int passwordIterations = 210000;
   std::string androidVersion = "0.1.0";
   std::int64_t mailIntervalSeconds = 60;  // least time between two confirmation mails

@@ -127,6 +127,24 @@ TEST_F(ServerTest, GrantsRotateRefreshTokensAndAccessTokensExpire) {
   EXPECT_EQ(json::parse(reused->body)["error"], "invalid_grant");
 }
 
+TEST_F(ServerTest, ReuseIntervalLetsParallelRefreshesSucceedOnlyBriefly) {
+  server.reset();
+  ServerOptions options;
+  options.dataDir = dir;
+  options.passwordIterations = 1000;
+  options.refreshReuseSeconds = 5;
+  options.clock = [this] { return now.load(); };
+  server = std::make_unique<Server>(options);
+  server->Start();
+  ASSERT_EQ(CreateUser("twice", "twice@example.ru"), 200);
+  const std::string body = "grant_type=refresh_token" + Credentials() + "&refresh_token=" + Login("twice")["refresh_token"].get<std::string>();
+  EXPECT_EQ(PostForm("/oauth/token", body)->status, 200);
+  now += 5;
+  EXPECT_EQ(PostForm("/oauth/token", body)->status, 200);
+  now += 1;
+  EXPECT_EQ(PostForm("/oauth/token", body)->status, 400);
+}
+
 TEST_F(ServerTest, RegistrationErrorsUseTheValidationRecord) {
   ASSERT_EQ(CreateUser("taken", "taken@example.ru"), 200);
   struct Case {
