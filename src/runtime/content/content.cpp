@@ -72,7 +72,9 @@ Catalog ParseCatalog(const std::string& text) {
   nlohmann::json root = nlohmann::json::parse(text);  // throws on malformed text
   if (!root.is_object()) throw content::ContentException("The content catalogue is not a JSON object");
   Catalog catalog;
-  for (auto& [name, b] : root.value("bundles", nlohmann::json::object()).items()) {
+  const nlohmann::json bundles = root.value("bundles", nlohmann::json::object());
+  const nlohmann::json keys = root.value("keys", nlohmann::json::object());
+  for (auto& [name, b] : bundles.items()) {
     BundleInfo info;
     info.file = b.at("file").get<std::string>();
     info.size = b.at("size").get<uint64_t>();
@@ -81,7 +83,7 @@ Catalog ParseCatalog(const std::string& text) {
       throw content::ContentException("The content catalogue names a bad bundle file for " + name);
     catalog.bundles.emplace(name, std::move(info));
   }
-  for (auto& [name, k] : root.value("keys", nlohmann::json::object()).items()) {
+  for (auto& [name, k] : keys.items()) {
     KeyInfo info;
     info.bundles = k.value("bundles", std::vector<std::string>{});
     info.scene = k.value("scene", std::string());
