@@ -82,6 +82,9 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class World;
+  void Wake();            // Awake once, then OnEnable when enabled and active
+  void DeliverEnable();
+  void DeliverDisable();
   GameObject* _gameObject = nullptr;
   bool _enabled = true;
   bool _awoken = false;

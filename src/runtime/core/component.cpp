@@ -14,17 +14,33 @@ void Component::SetEnabled(bool value) {
   if (_enabled == value) return;
   _enabled = value;
   if (!_gameObject || !_gameObject->activeInHierarchy() || !_awoken) return;
-  World* w = World::Current();
-  if (value && !_enabledCalled) {
-    _enabledCalled = true;
-    OnEnable();
-    if (w && _enabledCalled) w->OnComponentEnabled(this);
-  } else if (!value && _enabledCalled) {
-    _enabledCalled = false;
-    if (w) w->OnComponentDisabled(this);
-    StopAllCoroutines();
-    OnDisable();
+  if (value) DeliverEnable();
+  else DeliverDisable();
+}
+
+// Hooks may add components or change the object, so every step re-checks its flags and
+// each hook runs at most once per change.
+void Component::Wake() {
+  if (!_awoken) {
+    _awoken = true;
+    Awake();
   }
+  DeliverEnable();
+}
+
+void Component::DeliverEnable() {
+  if (_enabledCalled || !_enabled || IsDestroyRequested() || !_gameObject || !_gameObject->activeInHierarchy()) return;
+  _enabledCalled = true;
+  OnEnable();
+  if (World* w = World::Current(); w && _enabledCalled) w->OnComponentEnabled(this);
+}
+
+void Component::DeliverDisable() {
+  if (!_enabledCalled) return;
+  _enabledCalled = false;
+  if (World* w = World::Current()) w->OnComponentDisabled(this);
+  StopAllCoroutines();
+  OnDisable();
 }
 
 Coroutine Component::StartCoroutine(Task<void> routine, std::string label) {

@@ -111,32 +111,15 @@ void GameObject::UpdateActiveInHierarchy() {
   const bool now = _activeSelf && parentActive;
   if (now == _activeInHierarchy) return;
   _activeInHierarchy = now;
-  World* w = World::Current();
   if (now) {
     // Awake and OnEnable per component, then the children. A hook may add components
     // or change this object; the flags keep every hook to one call.
     for (size_t i = 0; i < _components.size() && _activeInHierarchy; ++i) {
       Component* c = _components[i].get();
-      if (c->IsDestroyRequested()) continue;
-      if (!c->_awoken) {
-        c->_awoken = true;
-        c->Awake();
-      }
-      if (_activeInHierarchy && c->_enabled && !c->_enabledCalled && !c->IsDestroyRequested()) {
-        c->_enabledCalled = true;
-        c->OnEnable();
-        if (w && c->_enabledCalled) w->OnComponentEnabled(c);
-      }
+      if (!c->IsDestroyRequested()) c->Wake();
     }
   } else {
-    for (size_t i = 0; i < _components.size(); ++i) {
-      Component* c = _components[i].get();
-      if (!c->_enabledCalled) continue;
-      c->_enabledCalled = false;
-      if (w) w->OnComponentDisabled(c);
-      c->StopAllCoroutines();
-      c->OnDisable();
-    }
+    for (size_t i = 0; i < _components.size(); ++i) _components[i]->DeliverDisable();
   }
   for (size_t i = 0; i < _children.size(); ++i) _children[i]->UpdateActiveInHierarchy();
 }
@@ -148,14 +131,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, unsigned hooks) {
   _components.push_back(std::move(component));
   World* w = World::Current();
   if (auto* col = dynamic_cast<Collider2D*>(c); col && w) w->AddCollider(col);
-  if (!_activeInHierarchy) return;  // wakes when the object first becomes active
-  c->_awoken = true;
-  c->Awake();
-  if (_activeInHierarchy && c->_enabled && !c->_enabledCalled && !c->IsDestroyRequested()) {
-    c->_enabledCalled = true;
-    c->OnEnable();
-    if (w && c->_enabledCalled) w->OnComponentEnabled(c);
-  }
+  if (_activeInHierarchy) c->Wake();  // otherwise it wakes when the object first becomes active
 }
 
 }  // namespace engine

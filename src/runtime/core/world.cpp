@@ -401,11 +401,7 @@ void World::DestroyPending() {
 
 void World::DestroyComponentNow(Component* c) {
   GameObject* go = c->_gameObject;
-  if (c->_enabledCalled) {
-    c->_enabledCalled = false;
-    c->StopAllCoroutines();
-    c->OnDisable();
-  }
+  c->DeliverDisable();
   ForgetComponent(c);
   c->StopAllCoroutines();
   if (c->_awoken) c->OnDestroy();
