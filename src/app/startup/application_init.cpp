@@ -82,6 +82,8 @@ engine::Task<void> ApplicationInit::InitializeAsync() {
 engine::Task<bool> ApplicationInit::DownloadContent() {
   bool failed = false;
   try {
+    // A catalogue that cannot be read fails here, before any download is counted.
+    co_await content::Addressables::InitializeAsync();
     for (const std::string& key : keys) {
       StartCoroutine(QuerySize(key), "size of " + key);
       dowlodedResources.push_back(content::Addressables::DownloadDependenciesAsync(key));

@@ -366,13 +366,15 @@ engine::Task<bool> Addressables::ClearDependencyCacheAsync(std::string key) {
   if (it == S().catalog->keys.end()) co_return false;
   auto index = runtime::ReadIndex();
   std::error_code ec;
+  bool removed = false;
   for (auto& name : it->second.bundles) {
     if (auto cached = index.find(name); cached != index.end()) {
       fs::remove(fs::path(runtime::BundleCacheFolder()) / cached->second.file, ec);
       index.erase(cached);
+      removed = true;
     }
   }
-  runtime::WriteIndex(index);
+  if (removed) runtime::WriteIndex(index);
   co_return true;
 }
 
