@@ -17,6 +17,8 @@ class IAccountAccess {
   virtual const BearerToken* GetBearerToken() const = 0;
   // Refreshes the token record and stores it; signs out when the refresh fails.
   virtual engine::Task<void> UpdateBearerToken() = 0;
+  // Wipes the stored settings and returns to the signed-out state (a refused token refresh).
+  virtual void Logout() {}
 };
 
 class AccountLocator {

@@ -1,9 +1,11 @@
 #pragma once
 // The OAuth token record the server issues at sign-in (RFC 6749, 5.1). The keys of the
 // token answer (access_token, ...) match the members without regard to letter case.
+#include <optional>
 #include <string>
 #include <tuple>
 
+#include "platform/engine/task.h"
 #include "platform/json.h"
 
 namespace TesmarGroup::Network {
@@ -23,6 +25,17 @@ class BearerToken {
   const std::string& Token_type() const { return _token_type; }
   int Expires_in() const { return _expires_in; }
   const std::string& Refresh_token() const { return _refresh_token; }
+
+  // The stored record, decrypted with the user name as salt; empty when the key is absent
+  // (the name is not used then). Throws std::runtime_error when the stored text cannot be
+  // decrypted or parsed.
+  static std::optional<BearerToken> GetBearerTokenFromCache(const std::string& username);
+  void SaveInformation(const std::string& username) const;
+  static void DeleteInformation();
+
+  // The refresh grant, at most three attempts. 401 signs the account out; three other failures
+  // show the retry popup. The caller stores the new record.
+  static engine::Task<std::optional<BearerToken>> RefreshToken(std::string refreshToken);
 
  private:
   friend constexpr auto JsonMembers(json::For<BearerToken>);
