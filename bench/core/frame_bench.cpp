@@ -102,6 +102,11 @@ void BM_Resume1000Handles(benchmark::State& state) {
 BENCHMARK(BM_Resume1000Handles);
 
 void BM_TestWorldPeakMemory10k(benchmark::State& state) {
+  // Forget the peak of the benchmarks that ran before (Linux: "5" resets VmHWM).
+  if (FILE* clear = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", clear);
+    std::fclose(clear);
+  }
   for (auto _ : state) {
     testkit::TestWorld w;
     Populate();
