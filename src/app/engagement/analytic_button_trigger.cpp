@@ -1,0 +1,27 @@
+#include "app/engagement/analytic_button_trigger.h"
+
+#include "app/engagement/analytics_event_manager.h"
+#include "platform/engine/game_object.h"
+
+namespace TesmarGroup::Analytics {
+
+void AnalyticButtonTrigger::Awake() {
+  _button = gameObject()->GetComponent<engine::Button>();
+  if (!_button) return;
+  _listening = std::make_shared<bool>(true);
+  _button->onClick.AddListener([this, listening = _listening] {
+    if (*listening) OnClick();
+  });
+}
+
+void AnalyticButtonTrigger::OnDestroy() {
+  if (_listening) *_listening = false;
+  _listening.reset();
+  _button.Reset();
+}
+
+void AnalyticButtonTrigger::OnClick() const {
+  if (!analyticEvent.empty()) AnalyticsEventManager::SendAnalyticsEvent(analyticEvent);
+}
+
+}  // namespace TesmarGroup::Analytics
