@@ -115,9 +115,9 @@ TEST_F(SequenceTest, OfflinePopupThenDownloadWithProgressThenTheFirstScene) {
   Run([] { return false; }, 20);
   HideTopPopup();
   std::vector<std::string> progress;
+  engine::Handle<engine::Text> text = init->txtProgressor;  // gone with the loading scene
   ASSERT_TRUE(Run([&] {
-    if (!init->txtProgressor) return true;
-    if (progress.empty() || progress.back() != init->txtProgressor->text) progress.push_back(init->txtProgressor->text);
+    if (text && (progress.empty() || progress.back() != text->text)) progress.push_back(text->text);
     auto* scene = engine::SceneManager::GetActiveScene();
     return scene && scene->name() == "MainMenu";
   }, 5000));
