@@ -309,3 +309,21 @@ TEST_F(RequestLayerTest, NoSecretReachesTheLogOfARun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RequestLayerTest, ConfiguredSecretsAreRegisteredWithTheLog) {
+  runtime::Config config;
+  config.api_host = "api.example.test:8443";
+  config.content_base_url = "https://storage.example.test/";
+  config.client_secret = "A1b2C3d4E5f6G7h8I9j0K1l2M3n4O5p6Q7r8S9t0U";
+  NetworkConstant::Init(config);
+  EXPECT_EQ(NetworkConstant::BASE_URL(), "https://api.example.test:8443");
+  EXPECT_EQ(NetworkConstant::ASSETBUNDLE_URL(), "https://storage.example.test/vessa/MobileApp/Bundles/");
+  EXPECT_EQ(NetworkConstant::CLIENT_ID, "qpulbr_dcczbk");
+  engine::Debug::Log("client " + NetworkConstant::CLIENT_SECRET + " in a line");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().find(config.client_secret), std::string::npos) << log.back();
+}
+
+}  // namespace
