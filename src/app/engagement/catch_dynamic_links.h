@@ -6,7 +6,10 @@
 
 namespace TesmarGroup::FirebaseServices::DynamicLink {
 
-class CatchDynamicLinks : public TesmarGroup::Utiles::Singleton<CatchDynamicLinks> {};
+class CatchDynamicLinks : public TesmarGroup::Utiles::Singleton<CatchDynamicLinks> {
+ public:
+  static constexpr const char* FullName = "TesmarGroup.FirebaseServices.DynamicLink.CatchDynamicLinks";
+};
 
 class CreateShortDynamicLinks : public engine::Component {
  public:
