@@ -26,6 +26,13 @@ inline constexpr int64_t UsernameNotAcceptable = 2;
 inline constexpr int64_t EmailTaken = 3;
 }  // namespace CreateUserResult
 
+// How a token refresh ended.
+enum class RefreshOutcome {
+  Refreshed,  // a new record is installed and stored
+  Failed,     // the server could not be reached or answered errors; the session is kept
+  SignedOut,  // the server refused the refresh token; the account signed out
+};
+
 class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
  public:
   // Synchronous, on the main thread, in subscription order. Static so that views may subscribe
@@ -59,10 +66,11 @@ class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
   engine::Task<int64_t> CreateUser(std::string username, std::string email, std::string password);
   // postData: the ready-made form body of the password grant. Returns the HTTP status.
   engine::Task<int64_t> LoginUser(std::string postData);
-  // Refreshes the token record and stores it; signs out when the refresh fails.
+  // Refreshes the token record and stores it; signs out when the server refuses the refresh
+  // token (other failures keep the session and leave the retry popup to the user).
   engine::Task<void> UpdateBearerToken() override;
-  // The same; true when a new record was installed.
-  engine::Task<bool> TryUpdateBearerToken();
+  // The same, telling how it ended.
+  engine::Task<RefreshOutcome> TryUpdateBearerToken();
 
   // Fetches the current user (fire and forget): Authorize on success, else
   // NonConfirmedAuthorize with the error popup.
@@ -117,6 +125,8 @@ class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
   bool _showBanPopup = true;
   int _lvl = 0;
   bool _started = false;
+  bool _sendingFirebaseToken = false;
+  uint64_t _logouts = 0;  // tells a refresh whether the account signed out meanwhile
 };
 
 }  // namespace TesmarGroup::Network

@@ -58,8 +58,8 @@ class UserInformation : public std::enable_shared_from_this<UserInformation> {
   static std::shared_ptr<UserInformation> FromJson(std::string_view jsonText);  // null when unreadable
 
   // GET of the current user, at most three attempts, refreshing the token on 401. False after
-  // three failures; also false, at once, when a refresh failed (the account signed out then).
-  engine::Task<bool> Update();
+  // three failures; empty, at once, when a refresh failed (the account signed out then).
+  engine::Task<std::optional<bool>> Update();
 
   // The decrypted stored copy, or a new record when the key is absent or unreadable.
   static std::shared_ptr<UserInformation> GetUserInformationFromCache();
