@@ -277,6 +277,8 @@ void Server::Start() {
   impl.http->set_read_timeout(30, 0);
   impl.http->set_write_timeout(30, 0);
   impl.http->set_keep_alive_timeout(5);
+  // Small answers would otherwise wait for the client's delayed acknowledgement (~40 ms).
+  impl.http->set_tcp_nodelay(true);
   impl.Routes();
 
   int port = options.port;

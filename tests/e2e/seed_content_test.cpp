@@ -1,0 +1,105 @@
+// The reference server's seed content read by the application's content system: the
+// catalogue parses, "AR" downloads completely, and the first scene's key opens its scene.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "devserver/server.h"
+#include "platform/content.h"
+#include "platform/web.h"
+#include "runtime/content/content_settings.h"
+#include "runtime/log/log_setup.h"
+#include "runtime/web/web_transport.h"
+#include "tests/support/world/test_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SeedContent : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    runtime::SetConsoleLogEnabled(getenv("E2E_LOG") != nullptr);
+    _root = new fs::path(fs::temp_directory_path() / ("companion-seed-" + std::to_string(::getpid())));
+    fs::remove_all(*_root);
+    fs::create_directories(*_root);
+    const std::string command = std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") +
+                                (*_root / "content").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "the seed script failed";
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(*_root);
+    delete _root;
+  }
+
+  void SetUp() override {
+    devserver::ServerOptions options;
+    options.dataDir = *_root / ("server-" + std::to_string(++_runs));
+    options.contentDir = *_root / "content";
+    options.passwordIterations = 1000;
+    _server = std::make_unique<devserver::Server>(options);
+    _server->Start();
+    _transport = std::make_unique<runtime::WebTransport>(runtime::WebTransportOptions{.caFile = _server->Info().caFile.string()});
+    runtime::WebTransport::SetCurrent(_transport.get());
+    _pump = _world.world().AddPump([this] { _transport->Pump(); });
+    runtime::ResetContent();
+    runtime::ConfigureContent({.contentBaseUrl = _server->Info().contentBaseUrl, .cacheFolder = {}});
+  }
+  // Frames on the manual clock, with real time passing for the server: at most 10 s.
+  bool StepUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 10'000; ++i) {
+      if (done()) return true;
+      _world.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  }
+
+  void TearDown() override {
+    _world.world().RemovePump(_pump);
+    runtime::WebTransport::SetCurrent(nullptr);
+    runtime::ResetContent();
+    _transport.reset();  // closes the kept-alive connections, so the server stops at once
+    _server->Stop();
+  }
+
+  static inline fs::path* _root = nullptr;
+  static inline int _runs = 0;
+  testkit::TestWorld _world;
+  std::unique_ptr<devserver::Server> _server;
+  std::unique_ptr<runtime::WebTransport> _transport;
+  int _pump = 0;
+};
+
+engine::Task<int64_t> SizeOf(std::string key) { co_return co_await content::Addressables::GetDownloadSizeAsync(key); }
+
+TEST_F(SeedContent, ArDownloadsAndTheFirstSceneOpens) {
+  auto size = SizeOf("AR");
+  size.Start();
+  ASSERT_TRUE(StepUntil([&] { return size.IsDone(); }));
+  ASSERT_GT(size.Result(), 0);
+
+  auto download = content::Addressables::DownloadDependenciesAsync("AR");
+  ASSERT_TRUE(StepUntil([&] { return download.IsDone(); }));
+  EXPECT_EQ(download.Status(), content::AsyncOperationStatus::Succeeded) << download.Error();
+  EXPECT_EQ(static_cast<int64_t>(download.GetDownloadStatus().downloadedBytes), size.Result());
+
+  auto again = SizeOf("AR");
+  again.Start();
+  ASSERT_TRUE(StepUntil([&] { return again.IsDone(); }));
+  EXPECT_EQ(again.Result(), 0) << "a cached bundle with the same hash is not fetched again";
+
+  engine::SceneManager::RegisterScene("Main", [](engine::Scene&) { engine::GameObject::Create("MainRoot"); });
+  auto load = content::Addressables::LoadSceneAsync("Main");
+  ASSERT_TRUE(StepUntil([&] { return load.IsDone(); }));
+  EXPECT_EQ(load.Status(), content::AsyncOperationStatus::Succeeded) << load.Error();
+  _world.Step();
+  ASSERT_NE(engine::SceneManager::GetActiveScene(), nullptr);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Main");
+}
+
+}  // namespace
