@@ -126,16 +126,17 @@ TEST_F(AdminPanelTest, EveryButtonLogsItsOutcomeAndOnlySuccessRefreshesTheProfil
   StartPanel();
   ASSERT_TRUE(Run([&] { return panel->loginFinished(); }));
   struct Case {
-    void (AdminPanel::*press)();
+    void (*press)(AdminPanel&);
     const char* path;
     const char* success;
     const char* failure;
   } cases[] = {
-      {&AdminPanel::SetLevel, "/api/admin/setlevel", "Update level success", "Update level Failed"},
-      {&AdminPanel::SetBonus, "/api/admin/daily", "Bonus update success", "Bonus update Failed"},
-      {&AdminPanel::OpenSubjects, "/api/admin/daily", "Bonus update success", "Bonus update Failed"},
-      {&AdminPanel::NewDaily, "/api/admin/newdayly", "New daily update success", "New daily update Failed"},
+      {[](AdminPanel& p) { p.SetLevel(); }, "/api/admin/setlevel", "Update level success", "Update level Failed"},
+      {[](AdminPanel& p) { p.SetBonus(); }, "/api/admin/daily", "Bonus update success", "Bonus update Failed"},
+      {[](AdminPanel& p) { p.OpenSubjects(); }, "/api/admin/daily", "Bonus update success", "Bonus update Failed"},
+      {[](AdminPanel& p) { p.NewDaily(); }, "/api/admin/newdayly", "New daily update success", "New daily update Failed"},
   };
+
   for (auto& c : cases) {
     for (int status : {200, 403}) {
       SCOPED_TRACE(std::string(c.path) + " " + std::to_string(status));
@@ -143,10 +144,10 @@ TEST_F(AdminPanelTest, EveryButtonLogsItsOutcomeAndOnlySuccessRefreshesTheProfil
       log.clear();
       const size_t sentBefore = RequestsTo(c.path).size();
       const size_t fetches = ProfileFetches();
-      (panel->*c.press)();
+      c.press(*panel);
       ASSERT_TRUE(Run([&] { return LogContains(c.success) || LogContains(c.failure); }));
       EXPECT_EQ(RequestsTo(c.path).size(), sentBefore + 1);
-      if (c.press != &AdminPanel::SetLevel) {
+      if (std::string(c.path) != "/api/admin/setlevel") {
         EXPECT_EQ(DecodeForm(RequestsTo(c.path).back().body), (Fields{{"username", "ivan"}}));
       }
       if (status == 200) {
