@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "app/network/bearer_token.h"
+#include "tests/app/account/account_test_kit.h"
+
+using namespace TesmarGroup::Network;
+using accounttest::AccountFixture;
+using accounttest::TokenJson;
+using accounttest::UserJson;
+using testkit::ScriptedResponse;
+using Encrypter = TesmarGroup::Utiles::PlayerPrefsEncrypter;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+namespace {
+
+class AccountTest : public AccountFixture {
+ protected:
+  bool WaitStatus(Account* account, AccountStatus status) {
+    return Run([&] { return account->GetAccountStatus() == status; });
+  }
+};
+
+TEST_F(AccountTest, StartUpInEveryStoredState) {
+  struct Case {
+    const char* name;
+    bool user, token, online;
+    int firstStart;  // -1: not stored
+    std::vector<ScriptedResponse> current;
+    AccountStatus expected;
+    size_t fetches;
+    int firstStartAfter;
+  } cases[] = {
+      {"fresh install", false, false, true, -1, {}, AccountStatus::NonAuthorize, 0, -1},
+      {"user and token, online", true, true, true, -1, {{.status = 200, .body = UserJson(3)}}, AccountStatus::Authorize, 1, -1},
+      {"user and token, fetch fails", true, true, true, -1, {{.status = 500}}, AccountStatus::NonConfirmedAuthorize, 3, -1},
+      {"user, no token, first start", true, false, true, -1, {}, AccountStatus::Onboarding, 0, 0},
+      {"user, no token, started before", true, false, true, 0, {}, AccountStatus::NonAuthorize, 0, 0},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine::PlayerPrefs::DeleteAll();
+    popups.clear();
+    const size_t before = RequestsTo("GET", "/api/users/current").size();
+    if (c.user) StoreUser("ivan", c.token);
+    if (c.firstStart >= 0) engine::PlayerPrefs::SetInt("FirstStart", c.firstStart);
+    Script("GET", "/api/users/current", c.current);
+    Account* account = StartAccount();
+    EXPECT_TRUE(WaitStatus(account, c.expected));
+    RunFor(0.3);
+    EXPECT_EQ(account->GetAccountStatus(), c.expected);
+    auto fetches = RequestsTo("GET", "/api/users/current");
+    EXPECT_EQ(fetches.size() - before, c.fetches);
+    if (c.fetches) {
+      EXPECT_EQ(fetches.back().Header("Authorization").value_or(""), "Bearer stored-access");
+    }
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstStart", -1), c.firstStartAfter);
+    EXPECT_EQ(PopupCount("TextOkeyPopup|Ошибка|Неудалось обновить данные"),
+              c.expected == AccountStatus::NonConfirmedAuthorize ? 1u : 0u);
+    if (c.expected == AccountStatus::Authorize) {
+      // The fresh profile and the token are stored encrypted.
+      EXPECT_NE(Encrypter::GetString("UserInformation", accounttest::kSalt).find("\"Level\":3"), std::string::npos);
+      ASSERT_TRUE(BearerToken::GetBearerTokenFromCache("ivan").has_value());
+    }
+    engine::Object::Destroy(account->gameObject());
+    tw.Step();
+  }
+}
+
+TEST_F(AccountTest, OfflineStartWaitsForTheConnection) {
+  StoreUser("ivan", true);
+  Script("GET", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
+  tw.SetOnline(false);
+  Account* account = StartAccount();
+  EXPECT_EQ(account->GetAccountStatus(), AccountStatus::NonConfirmedAuthorize);
+  EXPECT_EQ(account->GetUserInformation()->Username(), "ivan");  // the stored profile is in use
+  RunFor(1.0);
+  EXPECT_EQ(server.RequestCount(), 0u);
+  tw.SetOnline(true);
+  RunFor(3.5);
+  EXPECT_TRUE(WaitStatus(account, AccountStatus::Authorize));
+  EXPECT_EQ(RequestsTo("GET", "/api/users/current").size(), 1u);
+}
+
+TEST_F(AccountTest, StatusEventsFireOnlyOnChangeStatusFirst) {
+  Account* account = StartAccount();
+  std::vector<std::string> seen;
+  Account::OnUpdateAccountStatus.Subscribe([&] { seen.push_back("status"); });
+  Account::OnUpdateAccountInformation.Subscribe([&] { seen.push_back("info"); });
+  account->SetAccountStatus(AccountStatus::NonAuthorize);  // the current value
+  EXPECT_TRUE(seen.empty());
+  account->SetAccountStatus(AccountStatus::Onboarding);
+  EXPECT_EQ(seen, (std::vector<std::string>{"status", "info"}));
+  seen.clear();
+  // A new push token only informs.
+  account->SetFirebaseToken("push-1");
+  account->SetFirebaseToken("push-1");
+  EXPECT_EQ(seen, (std::vector<std::string>{"info"}));
+}
+
+TEST_F(AccountTest, LevelUpAndBanPopups) {
+  Account* account = StartAccount();
+  account->UpdateInformation(UserJson(9));  // the first profile of a run
+  account->UpdateInformation(UserJson(10));
+  account->UpdateInformation(UserJson(10));
+  RunFor(0.3);
+  EXPECT_EQ(popups, (std::vector<std::string>{"LevelUp|10"}));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"Android_User_LvlUp"}));
+  EXPECT_TRUE(ui::Input::BackButton());
+  RunFor(0.1);
+
+  // Below level 6 only the event.
+  engine::Object::Destroy(account->gameObject());
+  tw.Step();
+  Account* second = StartAccount();
+  popups.clear();
+  recorder.events.clear();
+  second->UpdateInformation(UserJson(3));
+  second->UpdateInformation(UserJson(4));
+  RunFor(0.3);
+  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"Android_User_LvlUp"}));
+
+  // Banned: once per run.
+  second->UpdateInformation(UserJson(4, -1));
+  second->UpdateInformation(UserJson(4, -1));
+  RunFor(0.3);
+  EXPECT_EQ(popups, (std::vector<std::string>{"BanAccount"}));
+  EXPECT_TRUE(ui::Input::TapOverlay());
+  RunFor(0.1);
+  engine::Object::Destroy(second->gameObject());
+  tw.Step();
+  Account* third = StartAccount();
+  third->UpdateInformation(UserJson(4, -1));
+  RunFor(0.3);
+  EXPECT_EQ(PopupCount("BanAccount"), 2u);
+}
+
+TEST_F(AccountTest, FetchRefreshesOnEvery401ThenGivesUp) {
+  StoreUser("ivan", true);
+  Script("GET", "/api/users/current", {{.status = 401, .body = "{}"}});
+  Script("POST", "/oauth/token", {{.status = 200, .body = TokenJson("fresh", "fresh-refresh")}});
+  Account* account = StartAccount();
+  EXPECT_TRUE(WaitStatus(account, AccountStatus::NonConfirmedAuthorize));
+  EXPECT_EQ(RequestsTo("GET", "/api/users/current").size(), 3u);
+  EXPECT_EQ(RequestsTo("POST", "/oauth/token").size(), 3u);
+  ASSERT_NE(account->GetBearerToken(), nullptr);
+  EXPECT_EQ(account->GetBearerToken()->Access_token(), "fresh");
+  EXPECT_EQ(RequestsTo("GET", "/api/users/current").back().Header("Authorization").value_or(""), "Bearer fresh");
+  RunFor(0.3);
+  EXPECT_EQ(PopupCount("TextOkeyPopup|Ошибка|Неудалось обновить данные"), 1u);
+}
+
+TEST_F(AccountTest, RefusedRefreshSignsOutWithoutPopup) {
+  StoreUser("ivan", true);
+  engine::PlayerPrefs::SetInt("MissionStage", 4);  // any other stored setting
+  Script("GET", "/api/users/current", {{.status = 401, .body = "{}"}});
+  Script("POST", "/oauth/token", {{.status = 401, .body = "{}"}});
+  std::vector<std::string> gameEvents;
+  int sub = ui::GameEvents::Sent().Subscribe([&](const std::string& e) { gameEvents.push_back(e); });
+  Account* account = StartAccount();
+  EXPECT_TRUE(WaitStatus(account, AccountStatus::NonAuthorize));
+  RunFor(0.3);
+  ui::GameEvents::Sent().Unsubscribe(sub);
+  EXPECT_EQ(RequestsTo("GET", "/api/users/current").size(), 1u);
+  EXPECT_EQ(RequestsTo("POST", "/oauth/token").size(), 1u);
+  EXPECT_TRUE(popups.empty());
+  EXPECT_EQ(gameEvents, (std::vector<std::string>{"Logout"}));
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("MissionStage"));
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("UserInformation"));
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey(BearerToken::Key));
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstStart", -1), 0);
+  EXPECT_EQ(account->GetBearerToken(), nullptr);
+  EXPECT_EQ(account->GetUserInformation()->Username(), "");
+}
+
+TEST_F(AccountTest, RefreshServerErrorsKeepTheSession) {
+  StoreUser("ivan", true);
+  Script("GET", "/api/users/current", {{.status = 401, .body = "{}"}});
+  Script("POST", "/oauth/token", {{.status = 500}});
+  Account* account = StartAccount();
+  EXPECT_TRUE(WaitStatus(account, AccountStatus::NonConfirmedAuthorize));
+  RunFor(0.3);
+  EXPECT_EQ(RequestsTo("POST", "/oauth/token").size(), 3u);
+  EXPECT_EQ(PopupCount("TextOkeyPopup|Ошибка|Неудалось восстановить прошлую сессию"), 1u);
+  ASSERT_TRUE(BearerToken::GetBearerTokenFromCache("ivan").has_value());
+  EXPECT_EQ(account->GetBearerToken()->Refresh_token(), "stored-refresh");
+}
+
+TEST_F(AccountTest, SignInRegistersTheDeviceAndStoresEncrypted) {
+  Script("POST", "/oauth/token", {{.status = 200, .body = TokenJson("acc-1", "ref-1")}});
+  Script("GET", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
+  Script("POST", "/api/devices/", {{.status = 200, .body = "{}"}});
+  Account* account = StartAccount();
+  account->SetFirebaseToken("push-token-1");  // before sign-in: kept, not sent
+  RunFor(0.2);
+  EXPECT_TRUE(RequestsTo("POST", "/api/devices/").empty());
+
+  auto login = account->LoginUser("grant_type=password&username=ivan&password=secret1&client_id=x&client_secret=y");
+  EXPECT_EQ(Await(login), 200);
+  EXPECT_TRUE(WaitStatus(account, AccountStatus::Authorize));
+  EXPECT_TRUE(Run([&] { return RequestsTo("POST", "/api/devices/").size() == 1; }));
+  EXPECT_EQ(RequestsTo("GET", "/api/users/current").front().Header("Authorization").value_or(""), "Bearer acc-1");
+  EXPECT_EQ(nettest::DecodeForm(RequestsTo("POST", "/api/devices/").front().body),
+            (Fields{{"platform", "android"}, {"deviceID", "push-token-1"}}));
+  EXPECT_TRUE(Run([&] { return engine::PlayerPrefs::GetString("FirebaseToken") == "push-token-1"; }));
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"Android_User_Login"}));
+  EXPECT_EQ(account->GetUserInformation()->Username(), "ivan");
+  EXPECT_EQ(account->GetUserInformation()->Currencies().point, 550);
+  auto stored = BearerToken::GetBearerTokenFromCache("ivan");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->Access_token(), "acc-1");
+
+  // Registered once; the same token again sends nothing, a new one is sent at once.
+  account->SetFirebaseToken("push-token-1");
+  account->UpdateInformation(UserJson(3));
+  RunFor(0.2);
+  EXPECT_EQ(RequestsTo("POST", "/api/devices/").size(), 1u);
+  account->SetFirebaseToken("push-token-2");
+  EXPECT_TRUE(Run([&] { return RequestsTo("POST", "/api/devices/").size() == 2; }));
+
+  // A refused sign-in.
+  Script("POST", "/oauth/token", {{.status = 401, .body = "{}"}});
+  auto refused = account->LoginUser("grant_type=password&username=ivan&password=bad&client_id=x&client_secret=y");
+  EXPECT_EQ(Await(refused), 401);
+  EXPECT_EQ(account->GetAccountStatus(), AccountStatus::NonAuthorize);
+}
+
+TEST_F(AccountTest, RegistrationResults) {
+  struct Case {
+    const char* body;
+    int64_t expected;
+  } mapping[] = {
+      {R"({"errors":{"username":["The username has already been taken."]}})", 1},
+      {R"({"errors":{"username":["Not acceptable."]}})", 2},
+      {R"({"errors":{"username":["The email has already been taken."]}})", 3},
+      {R"({"errors":{"username":["Something else."]}})", 422},
+      {R"({"errors":{"username":["Not acceptable."],"email":["The email has already been taken."]}})", 3},
+      {R"({"errors":{"email":["The email has already been taken."]}})", 3},
+      {R"({"errors":{"email":["Invalid."]}})", 422},
+      {R"({"errors":{"username":[],"email":[]}})", 422},
+      {R"({"errors":{}})", 422},
+      {R"({"message":"no errors"})", 422},
+      {"not json", 422},
+  };
+  for (auto& c : mapping) EXPECT_EQ(Account::MapRegistrationErrors(c.body), c.expected) << c.body;
+
+  Account* account = StartAccount();
+  Script("POST", "/api/users", {{.status = 422, .body = mapping[4].body}});
+  auto taken = account->CreateUser("ivan", "ivan@пример.рф", "secret1");
+  EXPECT_EQ(Await(taken), 3);
+  EXPECT_TRUE(LogContains("Registarate - 3"));
+  EXPECT_EQ(nettest::DecodeForm(RequestsTo("POST", "/api/users").back().body),
+            (Fields{{"client_id", nettest::kClientId},
+                    {"client_secret", nettest::kClientSecret},
+                    {"username", "ivan"},
+                    {"email", "ivan@пример.рф"},
+                    {"password", "secret1"}}));
+  Script("POST", "/api/users", {{.status = 500}});
+  auto failed = account->CreateUser("ivan", "i@x.ru", "secret1");
+  EXPECT_EQ(Await(failed), 500);
+
+  Script("POST", "/api/users", {{.status = 200, .body = UserJson(1, 0, "newuser")}});
+  auto created = account->CreateUser("newuser", "n@x.ru", "secret1");
+  EXPECT_EQ(Await(created), 200);
+  EXPECT_EQ(account->GetUserInformation()->Username(), "newuser");
+  EXPECT_EQ(account->GetAccountStatus(), AccountStatus::NonAuthorize);  // only the profile changed
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("UserInformation"));         // saved by the sign-in
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"Android_User_Registrate"}));
+  EXPECT_TRUE(LogContains("Create user 200/n{"));
+}
+
+TEST_F(AccountTest, CollectionsMergeAndSync) {
+  EXPECT_EQ(Account::CollectionSyncJson({"a", "b"}, "x\"y"), R"({"collections":["a","b"], "avatar":"x\"y"})");
+  EXPECT_EQ(Account::CollectionSyncJson({}, "0"), R"({"collections":[], "avatar":"0"})");
+
+  engine::PlayerPrefs::SetString("CollectionData", R"(["a","b"])");
+  Script("PUT", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
+  Account* account = StartAccount();
+  int pushed = 0;
+  Account::OnUpdateCollectionData.Subscribe([&] { ++pushed; });
+  account->UpdateInformation(UserJson(3));  // the server holds ["a","b"] too
+  account->UpdateCollectionData();
+  RunFor(0.2);
+  EXPECT_TRUE(RequestsTo("PUT", "/api/users/current").empty());
+  EXPECT_EQ(pushed, 0);
+
+  account->UpdateCollectionData("c");
+  EXPECT_EQ(pushed, 1);  // at once, not after the answer
+  EXPECT_TRUE(Run([&] { return RequestsTo("PUT", "/api/users/current").size() == 1; }));
+  EXPECT_EQ(RequestsTo("PUT", "/api/users/current").front().body, R"({"collections":["a","b","c"], "avatar":"2"})");
+  EXPECT_EQ(account->GetCollection(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(Run([&] { return LogContains("Update user data success"); }));
+}
+
+}  // namespace
