@@ -21,6 +21,21 @@ struct Vector3 {
   friend bool operator==(Vector3, Vector3) = default;
 };
 
+// A rotation as a unit quaternion.
+struct Quaternion {
+  float x = 0, y = 0, z = 0, w = 1;
+  static Quaternion Identity() { return {}; }
+  // Rotation of `degrees` about the unit axis (x, y, z).
+  static Quaternion AngleAxis(float degrees, Vector3 axis);
+  friend Quaternion operator*(Quaternion a, Quaternion b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+  }
+  Vector3 Rotate(Vector3 v) const;
+  Quaternion Inverse() const { return {-x, -y, -z, w}; }
+  friend bool operator==(Quaternion, Quaternion) = default;
+};
+
 class GameObject final : public Object {
  public:
   // A new object at the root of the active scene, or under `parent` (in its scene).
@@ -45,10 +60,17 @@ class GameObject final : public Object {
 
   int layer = 0;
   std::string tag;
+  // Translation, rotation and scale relative to the parent, composed as the engine does:
+  // a child's world position is the parent's position plus the parent's rotation of the
+  // parent-scaled local position.
   Vector3 localPosition;
+  Quaternion localRotation;
   Vector3 localScale{1, 1, 1};
   Vector3 position() const;
   void SetPosition(Vector3 world);
+  Quaternion rotation() const;
+  void SetRotation(Quaternion world);
+  Vector3 lossyScale() const;
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {

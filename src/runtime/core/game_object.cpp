@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/core/world.h"
 
@@ -89,16 +90,47 @@ std::string GameObject::path() const {
   return out;
 }
 
+namespace {
+Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+Vector3 Unscale(Vector3 a, Vector3 b) {
+  auto div = [](float v, float s) { return s == 0 ? 0.0f : v / s; };
+  return {div(a.x, b.x), div(a.y, b.y), div(a.z, b.z)};
+}
+}  // namespace
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+  const float half = degrees * 3.14159265358979f / 360.0f;
+  const float s = std::sin(half);
+  return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+}
+
+Vector3 Quaternion::Rotate(Vector3 v) const {
+  const Quaternion p{v.x, v.y, v.z, 0};
+  const Quaternion r = *this * p * Inverse();
+  return {r.x, r.y, r.z};
+}
+
 Vector3 GameObject::position() const {
-  Vector3 p = localPosition;
-  for (const GameObject* g = _parent; g; g = g->_parent) p = p + g->localPosition;
-  return p;
+  if (!_parent) return localPosition;
+  return _parent->position() + _parent->rotation().Rotate(Scale(_parent->lossyScale(), localPosition));
 }
 
 void GameObject::SetPosition(Vector3 world) {
-  Vector3 parentPos = _parent ? _parent->position() : Vector3{};
-  localPosition = world - parentPos;
+  if (!_parent) {
+    localPosition = world;
+    return;
+  }
+  const Vector3 relative = _parent->rotation().Inverse().Rotate(world - _parent->position());
+  localPosition = Unscale(relative, _parent->lossyScale());
 }
+
+Quaternion GameObject::rotation() const { return _parent ? _parent->rotation() * localRotation : localRotation; }
+
+void GameObject::SetRotation(Quaternion world) {
+  localRotation = _parent ? _parent->rotation().Inverse() * world : world;
+}
+
+Vector3 GameObject::lossyScale() const { return _parent ? Scale(_parent->lossyScale(), localScale) : localScale; }
 
 void GameObject::SetActive(bool value) {
   if (_activeSelf == value) return;

@@ -198,6 +198,25 @@ TEST_F(HooksTest, DestroyingAComponentKeepsItsObjectAndQuitAndFocusReachActiveCo
   EXPECT_EQ(g_calls, (std::vector<std::string>{"q.Unfocus", "q.Focus", "q.Quit"}));
 }
 
+TEST_F(HooksTest, WorldPlacementComposesParentTranslationRotationAndScale) {
+  auto* parent = GameObject::Create("P");
+  parent->localPosition = {10, 0, 0};
+  parent->localRotation = Quaternion::AngleAxis(90, {0, 0, 1});
+  parent->localScale = {2, 2, 2};
+  auto* child = GameObject::Create("C", parent);
+  child->localPosition = {1, 0, 0};
+  const Vector3 p = child->position();
+  EXPECT_NEAR(p.x, 10, 1e-5);
+  EXPECT_NEAR(p.y, 2, 1e-5);  // (1,0) scaled by 2, turned a quarter about z
+  child->SetPosition({10, -4, 0});
+  EXPECT_NEAR(child->localPosition.x, -2, 1e-5);
+  EXPECT_NEAR(child->localPosition.y, 0, 1e-5);
+  child->SetRotation(Quaternion::Identity());
+  const Quaternion r = child->rotation();
+  EXPECT_NEAR(r.w, 1, 1e-5);
+  EXPECT_NEAR(r.z, 0, 1e-5);
+}
+
 TEST_F(HooksTest, ContactsEnterStayExit) {
   std::vector<std::string> contacts;
   struct Probe : Component {
