@@ -12,6 +12,19 @@
 
 namespace TesmarGroup::Network {
 
+namespace {
+
+// RFC 6749 (5.2) answers a refresh token that is expired or revoked with 400 "invalid_grant":
+// as final a refusal as 401, and repeating it cannot succeed.
+bool RefusedGrant(const ResponsePair& response) {
+  if (response.second == 401) return true;
+  if (response.second != 400) return false;
+  nlohmann::json body = nlohmann::json::parse(response.first, nullptr, false);
+  return body.is_object() && body.value("error", std::string()) == "invalid_grant";
+}
+
+}  // namespace
+
 using Utiles::PlayerPrefsEncrypter;
 
 std::optional<BearerToken> BearerToken::GetBearerTokenFromCache(const std::string& username) {
@@ -41,7 +54,7 @@ engine::Task<std::optional<BearerToken>> BearerToken::RefreshToken(std::string r
       }
       continue;
     }
-    if (response.second == 401) {
+    if (RefusedGrant(response)) {
       if (IAccountAccess* account = AccountLocator::Get()) account->Logout();
       co_return std::nullopt;
     }

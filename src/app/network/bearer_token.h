@@ -33,8 +33,8 @@ class BearerToken {
   void SaveInformation(const std::string& username) const;
   static void DeleteInformation();
 
-  // The refresh grant, at most three attempts. 401 signs the account out; three other failures
-  // show the retry popup. The caller stores the new record.
+  // The refresh grant, at most three attempts. A refusal (401, or 400 "invalid_grant") signs the
+  // account out; three other failures show the retry popup. The caller stores the new record.
   static engine::Task<std::optional<BearerToken>> RefreshToken(std::string refreshToken);
 
  private:

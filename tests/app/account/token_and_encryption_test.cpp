@@ -70,6 +70,8 @@ TEST_F(TokenTest, RefreshRetriesUpToThreeTimes) {
       {"200 unreadable, then 200", {{.status = 200, .body = "<html>"}, {.status = 200, .body = accounttest::TokenJson("a2", "r2")}}, true, 2, false},
       {"500 three times", {{.status = 500}}, false, 3, true},
       {"401", {{.status = 401}, {.status = 200, .body = accounttest::TokenJson("never", "never")}}, false, 1, false},
+      {"400 invalid_grant", {{.status = 400, .body = R"({"error":"invalid_grant"})"}, {.status = 200, .body = "{}"}}, false, 1, false},
+      {"400 other", {{.status = 400, .body = R"({"error":"invalid_request"})"}}, false, 3, true},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,6 +88,12 @@ TEST_F(TokenTest, RefreshRetriesUpToThreeTimes) {
     }
     RunFor(0.2);
     EXPECT_EQ(PopupCount("TextOkeyPopup|Ошибка|Неудалось восстановить прошлую сессию, попробовать ещё раз"), c.popup ? 1u : 0u);
+    if (c.popup) {
+      // Closing the popup (with the back button) starts the account's refresh again.
+      const int refreshes = account.refreshes;
+      EXPECT_TRUE(ui::Input::BackButton());
+      EXPECT_TRUE(Run([&] { return account.refreshes == refreshes + 1; }));
+    }
     EXPECT_EQ(nettest::DecodeForm(sent.back().body),
               (std::vector<std::pair<std::string, std::string>>{{"grant_type", "refresh_token"},
                                                                 {"client_id", nettest::kClientId},
