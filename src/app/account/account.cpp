@@ -18,7 +18,8 @@ namespace TesmarGroup::Network {
 
 namespace {
 
-Account* g_live = nullptr;
+// A handle, not a pointer: a world that closes destroys its objects without their hooks.
+engine::Handle<Account> g_live;
 
 constexpr const char* kCollectionDataKey = "CollectionData";
 constexpr const char* kFirebaseTokenKey = "FirebaseToken";
@@ -50,7 +51,7 @@ std::optional<std::string> FirstText(const std::optional<std::vector<std::string
 
 }  // namespace
 
-Account* Account::Live() { return g_live; }
+Account* Account::Live() { return g_live.Get(); }
 
 void Account::OnAwake() {
   if (Instance() != this) return;  // a second account destroys itself
@@ -59,14 +60,14 @@ void Account::OnAwake() {
 }
 
 void Account::Start() {
-  if (g_live != this || _started) return;
+  if (g_live.Get() != this || _started) return;
   _started = true;
   Initialize();
 }
 
 void Account::OnDestroy() {
-  if (g_live != this) return;
-  g_live = nullptr;
+  if (g_live.Get() != this) return;
+  g_live.Reset();
   if (AccountLocator::Get() == this) AccountLocator::Reset();
   if (_userInformation) _userInformation->Disponse();
 }
