@@ -1,7 +1,7 @@
 #pragma once
-// A world for the account screens: web transport aimed at a loopback HTTPS server, the real
-// account singleton in the scene, the popups the screens raise, and records of UI game events,
-// popups, analytics events and log lines.
+// A world for the account screens: web transport aimed at an HTTPS server (a scripted loopback
+// one, or the reference server), the real account singleton in the scene, the popups the screens
+// raise, and records of UI game events, popups, analytics events and log lines.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,11 +43,17 @@ class RecordedAnalytics final : public analytics::IAnalytics {
   std::vector<std::string> events;
 };
 
-class ScreensFixture : public ::testing::Test {
+// The server side of a world: where the API lives and which CA signs it.
+struct ServerEndpoint {
+  std::string apiHost;
+  std::string caFile;
+};
+
+class ScreensWorld : public ::testing::Test {
  protected:
   using Account = TesmarGroup::Network::Account;
 
-  ScreensFixture() {
+  explicit ScreensWorld(const ServerEndpoint& endpoint) : transport({.caFile = endpoint.caFile}) {
     ui::Reset();
     engine::PlayerPrefs::DeleteAll();
     runtime::WebTransport::SetCurrent(&transport);
@@ -64,7 +70,7 @@ class ScreensFixture : public ::testing::Test {
     _events = ui::GameEvents::Sent().Subscribe([this](const std::string& e) { gameEvents.push_back(e); });
     _log = engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
     using TesmarGroup::Network::NetworkConstant;
-    NetworkConstant::DOMEN = "127.0.0.1:" + std::to_string(server.port());
+    NetworkConstant::DOMEN = endpoint.apiHost;
     NetworkConstant::CLIENT_ID = kClientId;
     NetworkConstant::SetClientSecret(kClientSecret);
     NetworkConstant::RESPONSE_TIME = 10000;
@@ -73,16 +79,20 @@ class ScreensFixture : public ::testing::Test {
     TesmarGroup::Utiles::PlayerPrefsEncrypter::initVector = "0123456789abcdef";
     TesmarGroup::Utiles::InternetConnection::Init();
     analytics::Analytics::Set(&analyticsEvents);
-    account = engine::GameObject::Create("Account")->AddComponent<Account>();
-    tw.Step();  // the account starts: nothing stored, so NonAuthorize
   }
-  ~ScreensFixture() override {
+  ~ScreensWorld() override {
     analytics::Analytics::Reset(&analyticsEvents);
     engine::Debug::RemoveListener(_log);
     ui::GameEvents::Sent().Unsubscribe(_events);
     ui::Popups::Notifications().Unsubscribe(_popups);
     tw.world().RemovePump(_pump);
     ui::Reset();
+  }
+
+  // The account singleton in the scene, started (with nothing stored: NonAuthorize).
+  void StartAccount() {
+    account = engine::GameObject::Create("Account")->AddComponent<Account>();
+    tw.Step();
   }
 
   // Built inactive so that fields are set before the component wakes, like design-time content.
@@ -111,12 +121,6 @@ class ScreensFixture : public ::testing::Test {
     }
     return done();
   }
-  // Runs until `count` requests have been answered and a few frames more for their results.
-  bool RunRequests(size_t count) {
-    bool ok = Run([&] { return server.RequestCount() >= count; });
-    Settle();
-    return ok;
-  }
   void Settle(int frames = 30) {
     for (int i = 0; i < frames; ++i) {
       tw.Step();
@@ -141,9 +145,8 @@ class ScreensFixture : public ::testing::Test {
     return names;
   }
 
-  testkit::HttpsServer server;
   testkit::TestWorld tw{1.0 / 60.0};
-  runtime::WebTransport transport{{.caFile = server.caFile()}};
+  runtime::WebTransport transport;
   RecordedAnalytics analyticsEvents;
   Account* account = nullptr;
   std::vector<std::string> popups;  // "Name|label|label" at every show
@@ -156,6 +159,24 @@ class ScreensFixture : public ::testing::Test {
   int _log = -1;
   int _popups = -1;
   int _events = -1;
+};
+
+// The loopback server that answers from each test's script.
+struct LoopbackServer {
+  testkit::HttpsServer server;
+  ServerEndpoint Endpoint() const { return {"127.0.0.1:" + std::to_string(server.port()), server.caFile()}; }
+};
+
+class ScreensFixture : public LoopbackServer, public ScreensWorld {
+ protected:
+  ScreensFixture() : ScreensWorld(Endpoint()) { StartAccount(); }
+
+  // Runs until `count` requests have been answered and a few frames more for their results.
+  bool RunRequests(size_t count) {
+    bool ok = Run([&] { return server.RequestCount() >= count; });
+    Settle();
+    return ok;
+  }
 };
 
 // Form fields of an urlencoded body, decoded, in their order.
