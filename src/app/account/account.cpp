@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "app/engagement/analytics_event_manager.h"
 #include "app/network/error_json.h"
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
@@ -11,7 +12,6 @@
 #include "app/startup/popup_manager.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
-#include "platform/push_analytics.h"
 #include "platform/ui_views.h"
 
 namespace TesmarGroup::Network {
@@ -153,7 +153,7 @@ engine::Task<int64_t> Account::CreateUser(std::string username, std::string emai
   if (response.second == 200 && !response.first.empty()) {
     if (auto information = UserInformation::FromJson(response.first)) InstallUserInformation(std::move(information));
     else engine::Debug::LogError("Create user: the answer is not a user");
-    SendAnalyticsEvent("User_Registrate");
+    Analytics::AnalyticsEventManager::SendAnalyticsEvent("User_Registrate");
     engine::Debug::Log("Create user success");
   } else {
     SetAccountStatus(AccountStatus::NonAuthorize);
@@ -198,7 +198,7 @@ engine::Task<int64_t> Account::LoginUser(std::string postData) {
   if (token) {
     _bearerToken = std::move(token);
     UpdateInformation();
-    SendAnalyticsEvent("User_Login");
+    Analytics::AnalyticsEventManager::SendAnalyticsEvent("User_Login");
   } else {
     SetAccountStatus(AccountStatus::NonAuthorize);
   }
@@ -342,7 +342,7 @@ void Account::CheckLvlUp() {
   if (_lvl >= level) return;
   _lvl = level;
   if (level >= 6) ShowPopup("LevelUp", "", std::to_string(level), false);
-  SendAnalyticsEvent("User_LvlUp");
+  Analytics::AnalyticsEventManager::SendAnalyticsEvent("User_LvlUp");
 }
 
 void Account::CheckBan() {
@@ -373,7 +373,5 @@ void Account::Logout() {
   ui::GameEvents::Send("Logout");
   Initialize();
 }
-
-void Account::SendAnalyticsEvent(const std::string& name) { analytics::Analytics::Get().LogEvent("Android_" + name); }
 
 }  // namespace TesmarGroup::Network

@@ -107,7 +107,6 @@ class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
   void InstallUserInformation(std::shared_ptr<UserInformation> information);
   void CheckLvlUp();
   void CheckBan();
-  static void SendAnalyticsEvent(const std::string& name);
 
   engine::Task<void> UpdateInformationRoutine();
   engine::Task<void> UpdateUserDataRoutine(std::string postData);
