@@ -290,6 +290,12 @@ TEST_F(AccountTest, CollectionsMergeAndSync) {
   EXPECT_EQ(RequestsTo("PUT", "/api/users/current").front().body, R"({"collections":["a","b","c"], "avatar":"2"})");
   EXPECT_EQ(account->GetCollection(), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_TRUE(Run([&] { return LogContains("Update user data success"); }));
+
+  // A refused change is logged without the password it carried.
+  Script("PUT", "/api/users/current", {{.status = 500}});
+  account->UpdateUserData(R"({"email":"a@b.ru","password":"hunter22"})");
+  ASSERT_TRUE(Run([&] { return LogContains("Failed Update data \n{\"email\":\"a@b.ru\",\"password\":\"***\"}"); }));
+  for (const std::string& line : log) EXPECT_EQ(line.find("hunter22"), std::string::npos) << line;
 }
 
 }  // namespace
