@@ -64,6 +64,23 @@ TEST_F(RoutingTest, RoutingRepeatsOnEveryFixedStepUntilAFirstViewIsShown) {
   EXPECT_TRUE(gameEvents.empty());
 }
 
+// Started while the account is not ready yet, it routes once when the account starts: one
+// subscription, not one more for every check made while waiting.
+TEST_F(RoutingTest, RouterStartedBeforeTheAccountRoutesOnceItIsReady) {
+  engine::Object::Destroy(account->gameObject());
+  tw.Step();
+  View("Registrate");
+  ui::GameEvents::SetReaction("NoAuthorize", {.hide = {}, .show = {"General/Registrate"}});
+  auto* router = Screen<Authorization>("FirstView");
+  Wake(router);
+  account = engine::GameObject::Create("Account")->AddComponent<Account>();
+  ASSERT_EQ(account->GetAccountStatus(), AccountStatus::None);
+  tw.StepFor(0.3);
+  EXPECT_EQ(account->GetAccountStatus(), AccountStatus::NonAuthorize);
+  EXPECT_EQ(Count("NoAuthorize"), 1);
+  EXPECT_FALSE(router->checking());
+}
+
 TEST_F(RoutingTest, EachStatusSendsItsEventAndOnlyTheThreeFirstViewsStopIt) {
   struct Case {
     AccountStatus status;

@@ -10,8 +10,7 @@ using namespace TesmarGroup::Network;
 
 void MailConfirmer::Start() {
   // Tied to this component, so it ends when the component is destroyed.
-  if (!_subscribed) Account::OnUpdateAccountInformation.Subscribe(this, [this] { CheckStatus(); });
-  _subscribed = true;
+  Account::OnUpdateAccountInformation.Subscribe(this, [this] { CheckStatus(); });
 }
 
 void MailConfirmer::OnEnable() { CheckStatus(); }

@@ -21,5 +21,4 @@ class MailConfirmer : public engine::Component {
 
  private:
   engine::Task<void> SendRoutine();
-  bool _subscribed = false;
 };
