@@ -6,6 +6,7 @@
 
 #include "app/engagement/analytics_event_manager.h"
 #include "app/network/error_json.h"
+#include "app/network/form_body.h"
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
@@ -140,8 +141,11 @@ void Account::InstallUserInformation(std::shared_ptr<UserInformation> informatio
 
 engine::Task<int64_t> Account::CreateUser(std::string username, std::string email, std::string password) {
   engine::Handle<Account> self(this);
-  const std::string body = "client_id=" + NetworkConstant::CLIENT_ID + "&client_secret=" + NetworkConstant::CLIENT_SECRET +
-                           "&username=" + username + "&email=" + email + "&password=" + password;
+  using TesmarGroup::Network::FormValue;
+  // Values reach the server exactly as typed (the request layer unescapes each piece).
+  const std::string body = "client_id=" + FormValue(NetworkConstant::CLIENT_ID) + "&client_secret=" +
+                           FormValue(NetworkConstant::CLIENT_SECRET) + "&username=" + FormValue(username) +
+                           "&email=" + FormValue(email) + "&password=" + FormValue(password);
   ResponsePair response{"", 0};
   try {
     response = co_await UniversalRequest::PostWebRequest(NetworkConstant::ENDPOINT_CREATE_USER, body);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/network/account_access.h"
+#include "app/network/form_body.h"
 #include "app/network/network_constant.h"
 #include "app/network/player_prefs_encrypter.h"
 #include "app/network/universal_request.h"
@@ -42,8 +43,9 @@ void BearerToken::SaveInformation(const std::string& username) const {
 void BearerToken::DeleteInformation() { engine::PlayerPrefs::DeleteKey(Key); }
 
 engine::Task<std::optional<BearerToken>> BearerToken::RefreshToken(std::string refreshToken) {
-  const std::string body = "grant_type=refresh_token&client_id=" + NetworkConstant::CLIENT_ID +
-                           "&client_secret=" + NetworkConstant::CLIENT_SECRET + "&refresh_token=" + refreshToken;
+  const std::string body = "grant_type=refresh_token&client_id=" + FormValue(NetworkConstant::CLIENT_ID) +
+                           "&client_secret=" + FormValue(NetworkConstant::CLIENT_SECRET) +
+                           "&refresh_token=" + FormValue(refreshToken);
   for (int attempt = 0; attempt < 3; ++attempt) {
     ResponsePair response = co_await UniversalRequest::PostWebRequest(NetworkConstant::ENDPOINT_AUTH, body);
     if (response.second == 200) {

@@ -10,6 +10,7 @@
 
 #include "app/account/account.h"
 #include "app/network/bearer_token.h"
+#include "app/network/form_body.h"
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
 #include "app/network/player_prefs_encrypter.h"
@@ -27,6 +28,9 @@ using namespace TesmarGroup::Network;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Holds what a form body would otherwise cut or decode: it must arrive as typed.
+const std::string kFirstPassword = "se&cr=et%41+42";
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -94,8 +98,9 @@ class EndToEnd : public ::testing::Test {
     return false;
   }
   std::string LoginBody(const std::string& user, const std::string& password) const {
-    return "grant_type=password&username=" + user + "&password=" + password + "&client_id=" + NetworkConstant::CLIENT_ID +
-           "&client_secret=" + NetworkConstant::CLIENT_SECRET;
+    using TesmarGroup::Network::FormValue;
+    return "grant_type=password&username=" + FormValue(user) + "&password=" + FormValue(password) +
+           "&client_id=" + NetworkConstant::CLIENT_ID + "&client_secret=" + NetworkConstant::CLIENT_SECRET;
   }
   std::string OutboxPin() const {
     for (auto& entry : fs::directory_iterator(server->OutboxDir())) {
@@ -131,13 +136,13 @@ TEST_F(EndToEnd, AccountLifecycleAgainstTheReferenceServer) {
   account->SetFirebaseToken("device-token-e2e");
 
   // Register, then sign in as the registration screen does.
-  auto created = account->CreateUser("tester1", "tester1@example.ru", "secret42");
+  auto created = account->CreateUser("tester1", "tester1@example.ru", kFirstPassword);
   ASSERT_EQ(Await(created), 200);
   EXPECT_EQ(account->GetUserInformation()->Username(), "tester1");
-  auto again = account->CreateUser("tester1", "other@example.ru", "secret42");
+  auto again = account->CreateUser("tester1", "other@example.ru", kFirstPassword);
   EXPECT_EQ(Await(again), 1);
 
-  auto login = account->LoginUser(LoginBody("tester1", "secret42"));
+  auto login = account->LoginUser(LoginBody("tester1", kFirstPassword));
   ASSERT_EQ(Await(login), 200);
   ASSERT_TRUE(Run([&] { return account->GetAccountStatus() == AccountStatus::Authorize; }));
   EXPECT_EQ(account->GetUserInformation()->Email(), "tester1@example.ru");
@@ -193,7 +198,7 @@ TEST_F(EndToEnd, AccountLifecycleAgainstTheReferenceServer) {
   UserDataUpdate change("tester1@example.ru", "newsecret7", std::nullopt, std::nullopt, std::nullopt, std::nullopt, pin);
   auto set = UniversalRequest::PutWebRequest(NetworkConstant::ENDPOINT_RESTORE_USER, change.ToJson(true));
   ASSERT_EQ(Await(set).second, 200);
-  auto oldPassword = account->LoginUser(LoginBody("tester1", "secret42"));
+  auto oldPassword = account->LoginUser(LoginBody("tester1", kFirstPassword));
   EXPECT_NE(Await(oldPassword), 200);
   auto newPassword = account->LoginUser(LoginBody("tester1", "newsecret7"));
   ASSERT_EQ(Await(newPassword), 200);
