@@ -66,6 +66,10 @@ void Account::Start() {
   Initialize();
 }
 
+Account::~Account() {
+  if (AccountLocator::Get() == this) AccountLocator::Reset();
+}
+
 void Account::OnDestroy() {
   if (g_live.Get() != this) return;
   g_live.Reset();

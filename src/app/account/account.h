@@ -97,6 +97,10 @@ class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
   // The code of an answer 422 to the registration (422 when the body maps to nothing).
   static int64_t MapRegistrationErrors(const std::string& body);
 
+ public:
+  // A world that closes destroys objects without their hooks: the locator must not keep us.
+  ~Account() override;
+
  protected:
   void OnAwake() override;
   void Start() override;
