@@ -11,6 +11,9 @@ if(COMPANION_SANITIZE)
   target_compile_options(companion_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(companion_options INTERFACE -fsanitize=address,undefined)
+  # Bounds and precondition checks in the standard library catch what ASan cannot see
+  # (a write past a vector's size but inside its capacity).
+  target_compile_definitions(companion_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 
 # companion_library(NAME SOURCES ... [PUBLIC_DEPS ...] [DEPS ...])

@@ -125,6 +125,7 @@ class GameObject final : public Object {
   friend class Scene;
   friend class World;
   friend class Component;
+  friend void DontDestroyOnLoad(GameObject* object);
   explicit GameObject(std::string name);
 
   template <class T>

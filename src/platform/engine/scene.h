@@ -23,7 +23,8 @@ class Scene {
   template <class T>
   T* FindFirstActive() const {
     for (auto& root : _roots)
-      if (auto* t = root->GetComponentInChildren<T>(false); t && t->isActiveAndEnabled()) return t;
+      for (auto* t : root->GetComponentsInChildren<T>(false))
+        if (t->isActiveAndEnabled()) return t;
     return nullptr;
   }
 

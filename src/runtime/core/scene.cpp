@@ -88,6 +88,7 @@ void DontDestroyOnLoad(GameObject* object) {
   std::unique_ptr<GameObject> owned = from ? from->TakeRoot(object) : nullptr;
   if (!owned) return;
   to->AddRoot(std::move(owned));
+  object->UpdateActiveInHierarchy();  // an object of a scene still being built wakes now
 }
 
 }  // namespace engine

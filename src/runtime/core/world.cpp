@@ -30,13 +30,12 @@ World::World(std::unique_ptr<IClock> clock) : _clock(std::move(clock)) {
 World::~World() {
   StopAllRoots();
   // Objects go without hooks: the process is closing the world, not the game.
-  _phase[PhaseUpdate].clear();
-  _phase[PhaseLate].clear();
-  _phase[PhaseFixed].clear();
-  _pendingStart.clear();
-  _colliders.clear();
+  _closing = true;
   _scenes.clear();
   _dontDestroy.reset();
+  for (auto& list : _phase) list.clear();
+  _pendingStart.clear();
+  _colliders.clear();
   StopAllRoots();
   detail::g_nextFrameQueue = nullptr;
   g_current = nullptr;
@@ -229,7 +228,7 @@ void World::RunResourceLoads() {
 
 void World::OnComponentEnabled(Component* c) {
   if (!c->_started) {
-    _pendingStart.push_back(c);
+    _pendingStart.emplace_back(c);
     return;
   }
   for (int p = 0; p < PhaseCount; ++p) {
@@ -240,16 +239,17 @@ void World::OnComponentEnabled(Component* c) {
 }
 
 void World::OnComponentDisabled(Component* c) {
+  if (_closing) return;
   for (int p = 0; p < PhaseCount; ++p) {
     if (c->_slot[p] < 0) continue;
     _phase[p][c->_slot[p]] = nullptr;
     c->_slot[p] = -1;
     _phaseDirty[p] = true;
   }
-  std::replace(_pendingStart.begin(), _pendingStart.end(), c, static_cast<Component*>(nullptr));
 }
 
 void World::ForgetComponent(Component* c) {
+  if (_closing) return;
   OnComponentDisabled(c);
   if (auto* col = dynamic_cast<Collider2D*>(c)) RemoveCollider(col);
 }
@@ -258,7 +258,8 @@ void World::StartPending() {
   // Start may enable further components; those start next frame.
   auto pending = std::move(_pendingStart);
   _pendingStart.clear();
-  for (Component* c : pending) {
+  for (auto& handle : pending) {
+    Component* c = handle.Get();
     if (!c || c->_started || !c->isActiveAndEnabled()) continue;
     c->_started = true;
     OnComponentEnabled(c);  // joins the phase lists

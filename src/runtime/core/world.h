@@ -123,7 +123,8 @@ class World {
   std::vector<Component*> _phase[PhaseCount];
   bool _phaseDirty[PhaseCount] = {};
   int _iterating[PhaseCount] = {};
-  std::vector<Component*> _pendingStart;
+  std::vector<Handle<Component>> _pendingStart;  // may hold one twice; Start runs once
+  bool _closing = false;                         // the destructor is tearing everything down
 
   std::vector<Entry> _nextFrame;
   std::vector<Entry> _resuming;

@@ -163,6 +163,32 @@ TEST_F(HooksTest, ScenesSingleAdditiveAndSurvivors) {
   EXPECT_NE(std::find(sceneEvents.begin(), sceneEvents.end(), "One:destroy"), sceneEvents.end());
 }
 
+TEST_F(HooksTest, FindFirstActiveLooksPastADisabledOneInTheSameTree) {
+  auto* root = GameObject::Create("Root");
+  root->AddComponent<Recorder>("root")->SetEnabled(false);
+  auto* inChild = GameObject::Create("Child", root)->AddComponent<Recorder>("child");
+  EXPECT_EQ(SceneManager::FindFirstObjectOfType<Recorder>(), inChild);
+}
+
+TEST_F(HooksTest, AnObjectMarkedToSurviveWhileItsSceneIsBuiltWakesAndSurvives) {
+  SceneManager::RegisterScene("Boot", [](Scene&) {
+    auto* keeper = GameObject::Create("Keeper");
+    keeper->AddComponent<Recorder>("keeper");
+    DontDestroyOnLoad(keeper);
+  });
+  SceneManager::RegisterScene("Next", [](Scene&) {});
+  SceneManager::LoadScene("Boot");
+  w.Step();
+  EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "keeper.Awake"), g_calls.end());
+  SceneManager::LoadScene("Next");
+  w.Step(2);
+  EXPECT_EQ(std::find(g_calls.begin(), g_calls.end(), "keeper.OnDestroy"), g_calls.end());
+  auto* keeper = SceneManager::FindFirstObjectOfType<Recorder>();
+  ASSERT_NE(keeper, nullptr);
+  EXPECT_TRUE(keeper->gameObject()->activeInHierarchy());
+  EXPECT_EQ(keeper->gameObject()->scene()->name(), "DontDestroyOnLoad");
+}
+
 TEST_F(HooksTest, FindFirstActiveSkipsInactiveAndDisabled) {
   auto* a = GameObject::Create("A");
   auto* ra = a->AddComponent<Recorder>("a");
