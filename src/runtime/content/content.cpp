@@ -56,6 +56,7 @@ struct ContentState {
   ContentSettings settings;
   std::optional<Catalog> catalog;
   bool loadingCatalog = false;
+  bool catalogAbandoned = false;  // the last load's routine was stopped before its answer
   std::string catalogError;
   int catalogGeneration = 0;
   std::map<std::string, std::shared_ptr<BundleFetch>> inFlight;
@@ -65,6 +66,18 @@ ContentState& S() {
   static ContentState state;
   return state;
 }
+
+// A loading routine stopped with its owner (disabled or destroyed) never reaches its answer:
+// its frame is destroyed instead, and this lets the next caller load the catalogue.
+struct CatalogLoad {
+  int generation;
+  bool finished = false;
+  ~CatalogLoad() {
+    if (finished || generation != S().catalogGeneration) return;
+    S().loadingCatalog = false;
+    S().catalogAbandoned = true;
+  }
+};
 
 std::string AddressablesUrl() { return S().settings.contentBaseUrl + "/addressables/"; }
 
@@ -299,6 +312,7 @@ std::string BundleCacheFolder() {
 void ResetContent() {
   S().catalog.reset();
   S().loadingCatalog = false;
+  S().catalogAbandoned = false;
   S().inFlight.clear();
   ++S().catalogGeneration;
 }
@@ -315,15 +329,20 @@ engine::Task<void> Addressables::InitializeAsync() {
     // Someone else fetches it; wait for that answer.
     const int generation = S().catalogGeneration;
     while (S().loadingCatalog && generation == S().catalogGeneration) co_await engine::NextFrame();
-    if (!S().catalog) throw ContentException(S().catalogError.empty() ? "The content catalogue is not loaded" : S().catalogError);
-    co_return;
+    if (S().catalog) co_return;
+    if (!S().catalogAbandoned)
+      throw ContentException(S().catalogError.empty() ? "The content catalogue is not loaded" : S().catalogError);
+    // The loader is gone without an answer: load it here.
   }
   S().loadingCatalog = true;
+  S().catalogAbandoned = false;
   const int generation = S().catalogGeneration;
+  runtime::CatalogLoad load{generation};
   engine::WebRequest request = engine::WebRequest::Get(runtime::AddressablesUrl() + "catalog.json");
   request.SetTimeout(S().settings.catalogTimeoutSeconds);
   request.SendWebRequest();
   while (!request.isDone()) co_await engine::NextFrame();
+  load.finished = true;
   if (generation != S().catalogGeneration) throw ContentException("The content was reset while its catalogue loaded");
   S().loadingCatalog = false;
   if (request.result() != engine::WebRequestResult::Success) {

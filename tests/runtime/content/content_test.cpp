@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/content.h"
+#include "platform/engine/component.h"
+#include "platform/engine/game_object.h"
 #include "runtime/content/content_settings.h"
 #include "runtime/web/web_transport.h"
 #include "tests/support/https/https_server.h"
@@ -27,7 +29,8 @@ class ContentTest : public ::testing::Test {
     SetCatalog("h1");
     server.SetHandler([this](const testkit::RecordedRequest& r) {
       std::lock_guard lock(_mutex);
-      if (r.path == "/addressables/catalog.json") return testkit::ScriptedResponse{.status = 200, .body = _catalog};
+      if (r.path == "/addressables/catalog.json")
+        return testkit::ScriptedResponse{.status = 200, .body = _catalog, .delay = _catalogDelay};
       if (r.path == "/addressables/bundles/a.bundle") return testkit::ScriptedResponse{.status = 200, .body = std::string(3000, 'a')};
       if (r.path == "/addressables/bundles/b.bundle") return testkit::ScriptedResponse{.status = _bStatus, .body = std::string(5000, 'b')};
       return testkit::ScriptedResponse{.status = 404};
@@ -45,6 +48,10 @@ class ContentTest : public ::testing::Test {
                            "Broken": {"bundles": ["b"]}},
                   "bundles": {"a": {"file": "bundles/a.bundle", "size": 3000, "hash": ")" + hashOfA + R"("},
                               "b": {"file": "bundles/b.bundle", "size": 5000, "hash": "hb"}}})";
+  }
+  void SetCatalogDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(_mutex);
+    _catalogDelay = delay;
   }
   void SetBStatus(int status) {
     std::lock_guard lock(_mutex);
@@ -82,7 +89,10 @@ class ContentTest : public ::testing::Test {
   std::mutex _mutex;
   std::string _catalog;
   int _bStatus = 200;
+  std::chrono::milliseconds _catalogDelay{0};
 };
+
+struct Holder : engine::Component {};
 
 TEST_F(ContentTest, SizeDownloadAndReuseWhileTheHashHolds) {
   auto size = Addressables::GetDownloadSizeAsync("Main");
@@ -180,6 +190,24 @@ TEST_F(ContentTest, AnUnreachableCatalogueFailsInitialisation) {
   auto download = Addressables::DownloadDependenciesAsync("AR");
   Await(download);
   EXPECT_EQ(download.Status(), AsyncOperationStatus::Failed);
+}
+
+TEST_F(ContentTest, ACatalogueLoadStoppedWithItsOwnerDoesNotBlockLaterLoads) {
+  // The first load runs in a screen's routine; the screen closes before the answer comes.
+  SetCatalogDelay(std::chrono::milliseconds(300));
+  auto* go = engine::GameObject::Create("Screen");
+  auto* holder = go->AddComponent<Holder>();
+  holder->StartCoroutine(Addressables::InitializeAsync(), "catalogue");
+  ASSERT_TRUE(Run([&] { return server.RequestCount() >= 1; }));
+  go->SetActive(false);
+  tw.Step(2);
+  SetCatalogDelay(std::chrono::milliseconds(0));
+
+  auto init = Addressables::InitializeAsync();
+  init.Start();
+  ASSERT_TRUE(Run([&] { return init.IsDone(); })) << "the next load waits for a loader that is gone";
+  EXPECT_NO_THROW(init.Result());
+  EXPECT_TRUE(Addressables::IsInitialized());
 }
 
 }  // namespace
