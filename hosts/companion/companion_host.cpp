@@ -1,0 +1,293 @@
+#include "hosts/companion/companion_host.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/account/screens/registrate.h"
+#include "app/network/internet_connection.h"
+#include "app/network/network_constant.h"
+#include "app/network/player_prefs_encrypter.h"
+#include "hosts/companion/app_scenes.h"
+#include "hosts/companion/scenario.h"
+#include "hosts/companion/terminal_ui.h"
+#include "hosts/companion/trace.h"
+#include "platform/android.h"
+#include "platform/engine.h"
+#include "platform/image_tracking.h"
+#include "platform/push_analytics.h"
+#include "platform/ui_views.h"
+#include "runtime/config/config.h"
+#include "runtime/content/content_settings.h"
+#include "runtime/core/clocks.h"
+#include "runtime/core/world.h"
+#include "runtime/devices/recording_analytics.h"
+#include "runtime/devices/simulated_android.h"
+#include "runtime/devices/simulated_image_tracking.h"
+#include "runtime/devices/simulated_push_messaging.h"
+#include "runtime/log/log_setup.h"
+#include "runtime/prefs/sqlite_store.h"
+#include "runtime/web/web_transport.h"
+
+namespace companion {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// Installs a device service for the run and takes it away again.
+template <class Locator, class Impl>
+struct Installed {
+  Impl* impl;
+  explicit Installed(Impl* i) : impl(i) { Locator::Set(impl); }
+  ~Installed() { Locator::Reset(impl); }
+};
+
+engine::GameObject* FindObject(engine::World& world, const std::string& path) {
+  for (engine::Scene* scene : world.loadedScenes())
+    if (auto* go = scene->Find(path)) return go;
+  return world.dontDestroyScene().Find(path);
+}
+
+// The acting commands, against the running world.
+class Actions {
+ public:
+  Actions(engine::World& world, runtime::SimulatedImageTracking& tracking) : _world(world), _tracking(tracking) {}
+
+  std::string operator()(const Command& c) {
+    using engine::Application;
+    if (c.verb == "event") {
+      ui::GameEvents::Send(c.args[0]);
+    } else if (c.verb == "press") {
+      auto* go = FindObject(_world, c.args[0]);
+      if (!go) return "no object at this path";
+      if (!go->activeInHierarchy()) return "the object is not shown";
+      if (auto* b = go->GetComponent<engine::Button>()) {
+        if (!b->Click()) return "the button cannot be pressed now";
+      } else if (auto* t = go->GetComponent<engine::Toggle>()) {
+        if (!t->Click()) return "the toggle cannot be pressed now";
+      } else {
+        return "no button at this path";
+      }
+    } else if (c.verb == "type") {
+      auto* go = FindObject(_world, c.args[0]);
+      if (!go) return "no object at this path";
+      auto* field = go->GetComponent<engine::InputField>();
+      if (!field) return "no input field at this path";
+      if (!go->activeInHierarchy() || !field->interactable) return "the input field is not shown";
+      field->SetTextWithEvent(c.args[1]);
+    } else if (c.verb == "back") {
+      ui::Input::BackButton();
+    } else if (c.verb == "popup") {
+      ui::UIPopup* top = ui::Input::topmostPopup();
+      if (!top) return "no popup is shown";
+      top->Hide();
+    } else if (c.verb == "offline") {
+      Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    } else if (c.verb == "online") {
+      Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    } else if (c.verb == "scan") {
+      _tracking.Found(c.args[0]);
+    } else if (c.verb == "lose") {
+      _tracking.Lost(c.args[0]);
+    } else if (c.verb == "swipe") {
+      // No screen of the application reads swipes yet; the log keeps the gesture.
+      engine::Debug::Log("swipe " + c.args[0] + " " + c.args[1]);
+    } else if (c.verb == "quit") {
+      Application::Quit();
+    } else {
+      return "unknown command";
+    }
+    return {};
+  }
+
+ private:
+  engine::World& _world;
+  runtime::SimulatedImageTracking& _tracking;
+};
+
+}  // namespace
+
+std::string DefaultDataDir() {
+  std::string base = Env("XDG_DATA_HOME");
+  if (base.empty()) {
+    const std::string home = Env("HOME");
+    base = (fs::path(home.empty() ? "." : home) / ".local/share").string();
+  }
+  return (fs::path(base) / "companion").string();
+}
+
+void ApplyEnvironment(HostOptions& o) {
+  if (o.configFile.empty()) o.configFile = Env("COMPANION_CONFIG");
+  if (o.dataDir.empty()) o.dataDir = Env("COMPANION_DATA_DIR");
+  if (o.traceTarget.empty()) o.traceTarget = Env("COMPANION_TRACE");
+  if (o.scriptFile.empty()) o.scriptFile = Env("COMPANION_SCRIPT");
+  if (o.contentDir.empty()) o.contentDir = Env("COMPANION_CONTENT_DIR");
+  if (const std::string fps = Env("COMPANION_FPS"); !fps.empty()) {
+    try {
+      o.fps = std::stod(fps);
+    } catch (const std::exception&) {
+    }
+  }
+  if (!Env("COMPANION_LOG_CONSOLE").empty()) o.logToConsole = true;
+}
+
+int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& err) {
+  // Build settings.
+  runtime::Config config;
+  try {
+    config = runtime::LoadConfig(options.configFile);
+  } catch (const std::exception& e) {
+    err << "companion: " << e.what() << "\n";
+    return 2;
+  }
+  if (!options.dataDir.empty()) config.data_dir = options.dataDir;
+  if (config.data_dir.empty()) config.data_dir = DefaultDataDir();
+  if (auto problems = runtime::ValidateConfig(config); !problems.empty()) {
+    for (auto& p : problems) err << "companion: " << p << "\n";
+    return 2;
+  }
+  runtime::RegisterConfigSecrets(config);
+
+  const bool interactive = options.scriptFile.empty();
+  std::vector<Command> script;
+  if (!interactive) {
+    std::ifstream in(options.scriptFile);
+    if (!in) {
+      err << "companion: cannot read the scenario " << options.scriptFile << "\n";
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ParseResult parsed = ParseScenario(text.str());
+    if (!parsed.errors.empty()) {
+      for (auto& e : parsed.errors) err << options.scriptFile << ": " << e << "\n";
+      return 2;
+    }
+    script = std::move(parsed.commands);
+  }
+
+  // Data folder, log and stored settings.
+  const fs::path data = config.data_dir;
+  std::error_code ec;
+  fs::create_directories(data, ec);
+  if (ec) {
+    err << "companion: cannot make the data folder " << data << ": " << ec.message() << "\n";
+    return 2;
+  }
+  engine::Application::SetPersistentDataPath(data.string());
+  engine::Application::SetVersion(config.app_version);
+  engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+  try {
+    runtime::ConfigureLog({.console = options.logToConsole, .file = runtime::DefaultLogFile(data)});
+  } catch (const std::exception& e) {
+    err << "companion: " << e.what() << "\n";
+    return 2;
+  }
+  engine::PlayerPrefs::SetStore(std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
+
+  std::unique_ptr<Trace> trace;
+  try {
+    trace = std::make_unique<Trace>(options.traceTarget);
+  } catch (const std::exception& e) {
+    err << "companion: " << e.what() << "\n";
+    return 2;
+  }
+
+  int exitCode = 0;
+  {
+    engine::World world(std::make_unique<runtime::RealClock>(options.fps));
+    runtime::WebTransport transport({.caFile = config.ca_file});
+    runtime::WebTransport::SetCurrent(&transport);
+    const int pump = world.AddPump([&] { transport.Pump(); });
+
+    runtime::RecordingAnalytics analyticsService;
+    runtime::SimulatedPushMessaging pushService;
+    runtime::SimulatedAndroid androidService(world);
+    runtime::SimulatedImageTracking trackingService(world);
+    Installed<analytics::Analytics, runtime::RecordingAnalytics> a(&analyticsService);
+    Installed<push::PushMessaging, runtime::SimulatedPushMessaging> p(&pushService);
+    Installed<android::AndroidServices, runtime::SimulatedAndroid> d(&androidService);
+    Installed<tracking::ImageTracking, runtime::SimulatedImageTracking> t(&trackingService);
+
+    TesmarGroup::Network::NetworkConstant::Init(config);
+    TesmarGroup::Utiles::PlayerPrefsEncrypter::Init(config);
+    Registrate::ConfigureDemo(config);
+    runtime::ResetContent();
+    runtime::ConfigureContent({.contentBaseUrl = config.content_base_url, .cacheFolder = {}});
+
+    ui::Reset();
+    const std::string contentDir = options.contentDir.empty() ? std::string(COMPANION_SOURCE_DIR "/content") : options.contentDir;
+    if (!ui::LoadContentFolder(contentDir)) {
+      err << "companion: cannot read the design-time content in " << contentDir << "\n";
+      exitCode = 2;
+    }
+    trace->Attach(world, analyticsService);
+
+    // The connectivity service's start-up hook, then the loading scene.
+    TesmarGroup::Utiles::InternetConnection::Init();
+    RegisterAppScenes();
+
+    Actions actions(world, trackingService);
+    ScenarioRunner runner(*trace, std::ref(actions), [] { return engine::Time::realtimeSinceStartup(); });
+    TerminalUi terminal(out);
+    std::unique_ptr<LineReader> reader;
+    if (interactive) {
+      runner.stopOnFailure = false;
+      runner.onFailure = [&](const std::string& why) { out << "\n! " << why << "\n"; };
+      reader = std::make_unique<LineReader>();
+      out << TerminalUi::Help();
+    } else {
+      runner.Add(std::move(script));
+    }
+
+    if (exitCode == 0) {
+      // The commands before the first wait or until act before the first frame.
+      runner.Advance();
+      engine::SceneManager::LoadScene(LoadingSceneName);
+      int64_t frame = 0;
+      world.Run([&] {
+        if (interactive) {
+          for (std::string& line : reader->Take()) {
+            if (line == "help") { out << TerminalUi::Help(); continue; }
+            if (line == "show") { terminal.Render(true); continue; }
+            std::string error;
+            auto c = ParseLine(line, 0, error);
+            if (!error.empty()) out << "! " << error << "\n";
+            else if (c) runner.Add(std::move(*c));
+          }
+          runner.Advance();
+          if (++frame % 6 == 0) terminal.Render();
+          if (reader->closed() && !runner.pending()) engine::Application::Quit();
+          return true;
+        }
+        if (!runner.Advance()) return false;
+        return runner.pending();
+      });
+      if (runner.failed()) {
+        err << "companion: " << options.scriptFile << ": " << runner.failure() << "\n";
+        exitCode = 1;
+      }
+      // A scenario that ended without quitting still runs the quit hooks.
+      world.RunQuit();
+    }
+
+    trace->Detach();
+    world.RemovePump(pump);
+    runtime::WebTransport::SetCurrent(nullptr);
+    runtime::ResetContent();
+    ui::Reset();
+  }
+  engine::PlayerPrefs::Save();
+  runtime::FlushLog();
+  return exitCode;
+}
+
+}  // namespace companion

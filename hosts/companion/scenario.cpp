@@ -1,0 +1,155 @@
+#include "hosts/companion/scenario.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "hosts/companion/trace.h"
+
+namespace companion {
+
+namespace {
+
+std::optional<double> Number(const std::string& s) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+const std::vector<std::string>& Kinds() {
+  static const std::vector<std::string> kinds = {"view", "popup", "event", "scene", "analytics",
+                                                 "request", "status", "log", "prefs"};
+  return kinds;
+}
+
+bool IsHolding(const std::string& verb) { return verb == "wait" || verb == "until"; }
+
+}  // namespace
+
+std::optional<Command> ParseLine(const std::string& raw, int number, std::string& error) {
+  error.clear();
+  // A comment starts at a "#" at the line's start or after a space, so texts may hold "#".
+  std::string line = raw;
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+      line.resize(i);
+      break;
+    }
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.pop_back();
+  std::istringstream in(line);
+  Command c;
+  c.line = number;
+  if (!(in >> c.verb)) return std::nullopt;
+  for (std::string word; in >> word;) c.args.push_back(word);
+  const size_t start = line.find_first_not_of(" \t");
+  c.text = line.substr(start);
+
+  const size_t n = c.args.size();
+  auto bad = [&](const std::string& why) {
+    error = "line " + std::to_string(number) + ": " + c.text + ": " + why;
+    return std::nullopt;
+  };
+  if (c.verb == "wait") {
+    if (n != 1 || !Number(c.args[0]) || *Number(c.args[0]) < 0) return bad("expected: wait SECONDS");
+  } else if (c.verb == "until") {
+    if (n < 2 || n > 3) return bad("expected: until KIND NAME [SECONDS]");
+    bool known = false;
+    for (auto& k : Kinds()) known = known || k == c.args[0];
+    if (!known) return bad("unknown record kind " + c.args[0]);
+    if (n == 3 && (!Number(c.args[2]) || *Number(c.args[2]) < 0)) return bad("the time-out is not a number of seconds");
+  } else if (c.verb == "event" || c.verb == "press" || c.verb == "scan" || c.verb == "lose") {
+    if (n != 1) return bad("expected one argument");
+  } else if (c.verb == "type") {
+    if (n < 1) return bad("expected: type PATH TEXT...");
+    // The text is everything after the path, spaces inside it kept.
+    const size_t pathAt = c.text.find(c.args[0], c.verb.size());
+    const size_t textAt = c.text.find_first_not_of(" \t", pathAt + c.args[0].size());
+    c.args.resize(1);
+    c.args.push_back(textAt == std::string::npos ? std::string() : c.text.substr(textAt));
+  } else if (c.verb == "popup") {
+    if (n != 1 || c.args[0] != "hide") return bad("expected: popup hide");
+  } else if (c.verb == "swipe") {
+    if (n != 2 || !Number(c.args[0]) || !Number(c.args[1])) return bad("expected: swipe DX DY");
+  } else if (c.verb == "back" || c.verb == "offline" || c.verb == "online" || c.verb == "quit") {
+    if (n != 0) return bad("takes no arguments");
+  } else {
+    return bad("unknown command");
+  }
+  return c;
+}
+
+ParseResult ParseScenario(const std::string& text) {
+  ParseResult result;
+  std::istringstream in(text);
+  int number = 0;
+  std::string error;
+  for (std::string line; std::getline(in, line);) {
+    auto c = ParseLine(line, ++number, error);
+    if (!error.empty()) result.errors.push_back(error);
+    else if (c) result.commands.push_back(std::move(*c));
+  }
+  return result;
+}
+
+ScenarioRunner::ScenarioRunner(Trace& trace, Act act, Clock clock)
+    : _trace(trace), _act(std::move(act)), _clock(std::move(clock)) {}
+
+void ScenarioRunner::Add(Command command) { _commands.push_back(std::move(command)); }
+
+void ScenarioRunner::Add(std::vector<Command> commands) {
+  for (auto& c : commands) _commands.push_back(std::move(c));
+}
+
+bool ScenarioRunner::Matches(const Command& c) const {
+  const auto& records = _trace.records();
+  for (size_t i = _searchFrom; i < records.size(); ++i) {
+    if (records[i].value("kind", "") != c.args[0]) continue;
+    if (auto key = Trace::MatchKey(records[i]); key && *key == c.args[1]) return true;
+  }
+  return false;
+}
+
+void ScenarioRunner::Fail(const Command& c, const std::string& why) {
+  const std::string text = "line " + std::to_string(c.line) + ": " + c.text + ": " + why;
+  if (onFailure) onFailure(text);
+  if (stopOnFailure) _failure = text;
+}
+
+bool ScenarioRunner::Advance() {
+  while (!failed() && _next < _commands.size()) {
+    const Command c = _commands[_next];  // a copy: acting may add commands
+    if (IsHolding(c.verb)) {
+      _reachedWait = true;
+      const double now = _clock();
+      if (!_deadline) {
+        const double seconds = c.verb == "wait" ? *Number(c.args[0])
+                               : c.args.size() == 3 ? *Number(c.args[2])
+                                                    : DefaultUntilSeconds;
+        _deadline = now + seconds;
+      }
+      if (c.verb == "until" && Matches(c)) {
+        _deadline.reset();
+        ++_next;
+        continue;
+      }
+      if (now < *_deadline) return true;
+      _deadline.reset();
+      ++_next;
+      if (c.verb == "until") {
+        Fail(c, "no " + c.args[0] + " record named \"" + c.args[1] + "\" appeared in time");
+        if (failed()) return false;
+      }
+      continue;
+    }
+    _searchFrom = _trace.records().size();
+    ++_next;
+    if (std::string error = _act(c); !error.empty()) {
+      Fail(c, error);
+      if (failed()) return false;
+    }
+  }
+  return !failed();
+}
+
+}  // namespace companion

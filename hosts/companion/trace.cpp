@@ -1,0 +1,155 @@
+#include "hosts/companion/trace.h"
+
+#include <iostream>
+#include <stdexcept>
+
+#include "app/account/account.h"
+#include "app/account/user_information.h"
+#include "app/network/bearer_token.h"
+#include "platform/engine/debug.h"
+#include "platform/engine/time.h"
+#include "platform/ui_views.h"
+#include "runtime/core/world.h"
+#include "runtime/devices/recording_analytics.h"
+
+namespace companion {
+
+using nlohmann::json;
+
+Trace::Trace(const std::string& target) {
+  if (target == "-") {
+    _out = &std::cout;
+  } else if (!target.empty()) {
+    _file.open(target, std::ios::out | std::ios::trunc);
+    if (!_file) throw std::runtime_error("cannot write the trace file " + target);
+    _out = &_file;
+  }
+}
+
+Trace::~Trace() { Detach(); }
+
+bool Trace::IsEncryptedKey(const std::string& key) {
+  return key == TesmarGroup::Network::UserInformation::Key || key == TesmarGroup::Network::BearerToken::Key;
+}
+
+const char* Trace::StatusName(int status) {
+  switch (static_cast<AccountStatus>(status)) {
+    case AccountStatus::None: return "None";
+    case AccountStatus::NonAuthorize: return "NonAuthorize";
+    case AccountStatus::Authorize: return "Authorize";
+    case AccountStatus::NonConfirmedAuthorize: return "NonConfirmedAuthorize";
+    case AccountStatus::Onboarding: return "Onboarding";
+  }
+  return "Unknown";
+}
+
+std::optional<std::string> Trace::MatchKey(const json& record) {
+  const std::string kind = record.value("kind", "");
+  const char* member = kind == "status"    ? "value"
+                       : kind == "log"     ? "text"
+                       : kind == "prefs"   ? "key"
+                       : kind == "request" ? "url"
+                                           : "name";
+  auto it = record.find(member);
+  if (it == record.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+void Trace::Write(const std::string& kind, json fields) {
+  json record = json::object();
+  record["frame"] = engine::Time::frameCount();
+  record["time"] = engine::Time::realtimeSinceStartup();
+  record["kind"] = kind;
+  for (auto& [key, value] : fields.items()) record[key] = std::move(value);
+  if (_out) {
+    // Replacement characters keep a line valid JSON when a text carries broken UTF-8.
+    *_out << record.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    _out->flush();
+  }
+  _records.push_back(record);
+  if (onRecord) onRecord(_records.back());
+}
+
+void Trace::OnPopup(const std::string& kind, const std::string& name, const std::vector<std::string>& texts) {
+  // Which texts the caller placed: a label that still holds its template text counts as not placed.
+  const ui::PopupTemplate* t = ui::PopupDatabase::Find(name);
+  auto placed = [&](size_t i) -> json {
+    if (i >= texts.size()) return nullptr;
+    if (t && i < t->labels.size() && t->labels[i] == texts[i]) return nullptr;
+    return texts[i];
+  };
+  json title = nullptr, message = nullptr;
+  if (texts.size() == 1) message = placed(0);
+  if (texts.size() >= 2) {
+    title = placed(0);
+    message = placed(1);
+  }
+  Write("popup", {{"name", name}, {"title", title}, {"message", message}, {"action", kind}});
+}
+
+void Trace::OnStatusChange() {
+  auto* account = TesmarGroup::Network::Account::Live();
+  if (!account) return;
+  const int status = static_cast<int>(account->GetAccountStatus());
+  if (_lastStatus == status) return;
+  _lastStatus = status;
+  Write("status", {{"value", StatusName(status)}});
+}
+
+void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics) {
+  Detach();
+  _world = &world;
+  _analytics = &analytics;
+  _viewSub = ui::Views::Messages().Subscribe([this](const ui::ViewMessage& m) {
+    if (m.kind == ui::kShow || m.kind == ui::kHide)
+      Write("view", {{"category", m.category}, {"name", m.name}, {"action", m.kind}});
+  });
+  _popupSub = ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
+    if (n.kind == ui::kShow || n.kind == ui::kHide) OnPopup(n.kind, n.name, n.texts);
+  });
+  _eventSub = ui::GameEvents::Sent().Subscribe([this](const std::string& name) { Write("event", {{"name", name}}); });
+  _statusSub = TesmarGroup::Network::Account::OnUpdateAccountStatus.Subscribe([this] { OnStatusChange(); });
+  _sceneSub = world.AddSceneListener([this](const std::string& name, const std::string& action) {
+    Write("scene", {{"name", name}, {"action", action}});
+  });
+  // The service's listeners may be called from other threads; the application reports from
+  // the main thread, which is the only one writing records.
+  _analyticsSub = analytics.AddListener([this](const analytics::AnalyticsEvent& e) {
+    json fields = {{"name", e.name}};
+    if (e.parameter) fields["value"] = e.parameter->value;
+    Write("analytics", std::move(fields));
+  });
+  _logSub = engine::Debug::AddListener([this](engine::LogLevel level, const std::string& text) {
+    if (_writing) return;
+    _writing = true;
+    Write("log", {{"level", engine::LogLevelName(level)}, {"text", text}});
+    _writing = false;
+  });
+  _prefsSub = engine::PlayerPrefs::AddChangeListener([this](const std::string& key, const std::optional<engine::PrefValue>& value) {
+    json v = nullptr;
+    if (value) {
+      if (IsEncryptedKey(key)) v = "<encrypted>";
+      else if (auto* text = std::get_if<std::string>(&*value)) v = engine::Debug::Redact(*text);  // the push token
+      else std::visit([&](const auto& x) { v = x; }, *value);
+    }
+    Write("prefs", {{"key", key}, {"value", v}});
+  });
+  _attached = true;
+}
+
+void Trace::Detach() {
+  if (!_attached) return;
+  _attached = false;
+  ui::Views::Messages().Unsubscribe(_viewSub);
+  ui::Popups::Notifications().Unsubscribe(_popupSub);
+  ui::GameEvents::Sent().Unsubscribe(_eventSub);
+  TesmarGroup::Network::Account::OnUpdateAccountStatus.Unsubscribe(_statusSub);
+  if (_world) _world->RemoveSceneListener(_sceneSub);
+  if (_analytics) _analytics->RemoveListener(_analyticsSub);
+  engine::Debug::RemoveListener(_logSub);
+  engine::PlayerPrefs::RemoveChangeListener(_prefsSub);
+  _world = nullptr;
+  _analytics = nullptr;
+}
+
+}  // namespace companion

@@ -1,0 +1,72 @@
+#pragma once
+// The trace of a run: one JSON object per line for everything a scenario may wait for or a
+// person may want to read afterwards (views, popups, UI game events, scenes, analytics events,
+// requests, account status, log lines, stored-settings changes). Every record is also kept in
+// memory so that the scenario runner can wait for it.
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/player_prefs.h"
+
+namespace engine {
+class World;
+}
+namespace runtime {
+class RecordingAnalytics;
+}
+
+namespace companion {
+
+class Trace {
+ public:
+  // `target`: a file path, "-" for standard output, empty for records in memory only.
+  explicit Trace(const std::string& target);
+  ~Trace();
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
+
+  // Subscribes to the runtime's notifications; Detach ends every subscription.
+  void Attach(engine::World& world, runtime::RecordingAnalytics& analytics);
+  void Detach();
+
+  // Adds "frame" and "time", keeps and writes the record.
+  void Write(const std::string& kind, nlohmann::json fields);
+
+  const std::vector<nlohmann::json>& records() const { return _records; }
+  // Called after each record (the terminal redraws on some of them).
+  std::function<void(const nlohmann::json&)> onRecord;
+
+  // Stored settings whose values are written encrypted; the trace shows only that they changed.
+  static bool IsEncryptedKey(const std::string& key);
+  // The account status as the trace names it.
+  static const char* StatusName(int status);
+  // What a record is matched by in `until`: "name", or "value" for status records (and the
+  // text of a log record, the key of a prefs record, the url of a request record).
+  static std::optional<std::string> MatchKey(const nlohmann::json& record);
+
+ private:
+  void OnPopup(const std::string& kind, const std::string& name, const std::vector<std::string>& texts);
+  void OnStatusChange();
+
+  std::ofstream _file;
+  std::ostream* _out = nullptr;
+  std::vector<nlohmann::json> _records;
+  bool _writing = false;  // a log line written while writing a record is not traced again
+
+  engine::World* _world = nullptr;
+  runtime::RecordingAnalytics* _analytics = nullptr;
+  int _viewSub = 0, _popupSub = 0, _eventSub = 0, _statusSub = 0;
+  int _sceneSub = -1, _analyticsSub = -1, _logSub = -1, _prefsSub = -1;
+  std::optional<int> _lastStatus;
+  bool _attached = false;
+};
+
+}  // namespace companion
