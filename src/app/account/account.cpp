@@ -218,6 +218,26 @@ engine::Task<void> Account::UpdateBearerToken() { co_await TryUpdateBearerToken(
 
 engine::Task<RefreshOutcome> Account::TryUpdateBearerToken() {
   engine::Handle<Account> self(this);
+  if (_refreshing) {
+    // The server spends a refresh token on its first use: a second grant with it would be
+    // refused and sign the user out, so a caller that comes meanwhile waits for this one.
+    const uint64_t ended = _refreshesEnded;
+    co_await engine::WaitUntil([self, ended] { return !self || self->_refreshesEnded != ended; });
+    co_return self ? self->_lastRefresh : RefreshOutcome::Failed;
+  }
+  // Ends the shared grant also when the routine is stopped halfway.
+  struct RefreshEnd {
+    engine::Handle<Account> account;
+    ~RefreshEnd() {
+      if (Account* a = account.Get()) {
+        a->_refreshing = false;
+        ++a->_refreshesEnded;
+      }
+    }
+  };
+  _refreshing = true;
+  _lastRefresh = RefreshOutcome::Failed;
+  RefreshEnd end{self};
   const uint64_t logouts = _logouts;
   const std::string refreshToken = _bearerToken ? _bearerToken->Refresh_token() : std::string();
   std::optional<BearerToken> token = co_await BearerToken::RefreshToken(refreshToken);
@@ -226,10 +246,12 @@ engine::Task<RefreshOutcome> Account::TryUpdateBearerToken() {
   if (token) {
     _bearerToken = std::move(token);
     SaveInformation();
-    co_return RefreshOutcome::Refreshed;
+    _lastRefresh = RefreshOutcome::Refreshed;
+  } else {
+    // A refused refresh token has signed the account out already.
+    _lastRefresh = _logouts != logouts ? RefreshOutcome::SignedOut : RefreshOutcome::Failed;
   }
-  // A refused refresh token has signed the account out already.
-  co_return _logouts != logouts ? RefreshOutcome::SignedOut : RefreshOutcome::Failed;
+  co_return _lastRefresh;
 }
 
 void Account::UpdateInformation() { Run(UpdateInformationRoutine(), "UpdateInformation"); }

@@ -69,7 +69,8 @@ class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
   // Refreshes the token record and stores it; signs out when the server refuses the refresh
   // token (other failures keep the session and leave the retry popup to the user).
   engine::Task<void> UpdateBearerToken() override;
-  // The same, telling how it ended.
+  // The same, telling how it ended. A call while a refresh runs waits for that one and
+  // shares its outcome.
   engine::Task<RefreshOutcome> TryUpdateBearerToken();
 
   // Fetches the current user (fire and forget): Authorize on success, else
@@ -130,6 +131,10 @@ class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
   bool _started = false;
   bool _sendingFirebaseToken = false;
   uint64_t _logouts = 0;  // tells a refresh whether the account signed out meanwhile
+  // One refresh grant at a time; callers that overlap it share its outcome.
+  bool _refreshing = false;
+  uint64_t _refreshesEnded = 0;
+  RefreshOutcome _lastRefresh = RefreshOutcome::Failed;
 };
 
 }  // namespace TesmarGroup::Network

@@ -186,6 +186,47 @@ TEST_F(AccountTest, RefreshServerErrorsKeepTheSession) {
   EXPECT_EQ(account->GetBearerToken()->Refresh_token(), "stored-refresh");
 }
 
+// The server spends a refresh token on its first use: a second grant with the same token is
+// refused, so refreshes that overlap (several requests met the expired token) must share one.
+TEST_F(AccountTest, OverlappingRefreshesShareOneGrant) {
+  StoreUser("ivan", true);
+  Script("GET", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
+  Account* account = StartAccount();
+  ASSERT_TRUE(WaitStatus(account, AccountStatus::Authorize));
+  Script("POST", "/oauth/token",
+         {{.status = 200, .body = TokenJson("fresh", "fresh-refresh")},
+          {.status = 400, .body = R"({"error":"invalid_grant","error_description":"The refresh token is invalid."})"}});
+  auto first = account->TryUpdateBearerToken();
+  auto second = account->TryUpdateBearerToken();
+  first.Start();
+  second.Start();
+  ASSERT_TRUE(Run([&] { return first.IsDone() && second.IsDone(); }));
+  EXPECT_EQ(first.Result(), RefreshOutcome::Refreshed);
+  EXPECT_EQ(second.Result(), RefreshOutcome::Refreshed);
+  EXPECT_EQ(RequestsTo("POST", "/oauth/token").size(), 1u);
+  EXPECT_EQ(account->GetAccountStatus(), AccountStatus::Authorize);
+  ASSERT_NE(account->GetBearerToken(), nullptr);
+  EXPECT_EQ(account->GetBearerToken()->Access_token(), "fresh");
+  ASSERT_TRUE(BearerToken::GetBearerTokenFromCache("ivan").has_value());
+  EXPECT_EQ(BearerToken::GetBearerTokenFromCache("ivan")->Refresh_token(), "fresh-refresh");
+
+  // A refusal reaches every caller of the shared grant, with one sign-out.
+  Script("POST", "/oauth/token", {{.status = 401, .body = "{}"}});
+  std::vector<std::string> gameEvents;
+  int sub = ui::GameEvents::Sent().Subscribe([&](const std::string& e) { gameEvents.push_back(e); });
+  auto third = account->TryUpdateBearerToken();
+  auto fourth = account->TryUpdateBearerToken();
+  third.Start();
+  fourth.Start();
+  ASSERT_TRUE(Run([&] { return third.IsDone() && fourth.IsDone(); }));
+  ui::GameEvents::Sent().Unsubscribe(sub);
+  EXPECT_EQ(third.Result(), RefreshOutcome::SignedOut);
+  EXPECT_EQ(fourth.Result(), RefreshOutcome::SignedOut);
+  EXPECT_EQ(RequestsTo("POST", "/oauth/token").size(), 2u);
+  EXPECT_EQ(gameEvents, (std::vector<std::string>{"Logout"}));
+  EXPECT_EQ(account->GetAccountStatus(), AccountStatus::NonAuthorize);
+}
+
 TEST_F(AccountTest, SignInRegistersTheDeviceAndStoresEncrypted) {
   Script("POST", "/oauth/token", {{.status = 200, .body = TokenJson("acc-1", "ref-1")}});
   Script("GET", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
