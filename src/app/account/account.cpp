@@ -107,8 +107,10 @@ void Account::Initialize() {
     } else {
       SetAccountStatus(AccountStatus::NonConfirmedAuthorize);
       engine::Handle<Account> self(this);
+      // A sign-out meanwhile leaves nothing to fetch: the fetch would fail and report the
+      // signed-out account as signed in but not refreshed.
       Utiles::InternetConnection::OnConnectToInternet += [self] {
-        if (Account* account = self.Get()) account->UpdateInformation();
+        if (Account* account = self.Get(); account && account->_bearerToken) account->UpdateInformation();
       };
     }
     return;

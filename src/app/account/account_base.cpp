@@ -41,8 +41,9 @@ void AccountBase::Initialize() {
     } else {
       SetAccountStatus(AccountStatus::NonConfirmedAuthorize);
       engine::Handle<AccountBase> self(this);
+      // Nothing to fetch after a sign-out meanwhile.
       TesmarGroup::Utiles::InternetConnection::OnConnectToInternet += [self] {
-        if (AccountBase* account = self.Get()) account->UpdateInformation();
+        if (AccountBase* account = self.Get(); account && account->_bearerToken) account->UpdateInformation();
       };
     }
     return;

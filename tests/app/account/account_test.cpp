@@ -81,6 +81,23 @@ TEST_F(AccountTest, OfflineStartWaitsForTheConnection) {
   EXPECT_EQ(RequestsTo("GET", "/api/users/current").size(), 1u);
 }
 
+TEST_F(AccountTest, SignOutWhileOfflineDropsTheWaitingFetch) {
+  StoreUser("ivan", true);
+  Script("GET", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
+  tw.SetOnline(false);
+  Account* account = StartAccount();
+  ASSERT_EQ(account->GetAccountStatus(), AccountStatus::NonConfirmedAuthorize);
+  account->Logout();
+  ASSERT_EQ(account->GetAccountStatus(), AccountStatus::NonAuthorize);
+  tw.SetOnline(true);
+  RunFor(3.5);
+  Run([] { return false; }, 30);
+  // Nobody is signed in any more: no fetch, no error popup, and still signed out.
+  EXPECT_EQ(account->GetAccountStatus(), AccountStatus::NonAuthorize);
+  EXPECT_EQ(PopupCount("TextOkeyPopup|Ошибка|Неудалось обновить данные"), 0u);
+  EXPECT_TRUE(RequestsTo("GET", "/api/users/current").empty());
+}
+
 TEST_F(AccountTest, StatusEventsFireOnlyOnChangeStatusFirst) {
   Account* account = StartAccount();
   std::vector<std::string> seen;

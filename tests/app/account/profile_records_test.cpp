@@ -179,4 +179,23 @@ TEST_F(ProfileTest, AccountBaseDecidesByTheTokenAlone) {
   EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstStart", -1), 0);
 }
 
+TEST_F(ProfileTest, AccountBaseSignedOutOfflineFetchesNothingLater) {
+  BearerToken("base-access", "Bearer", 3600, "base-refresh").SaveInformation("");
+  Script("GET", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
+  TesmarGroup::Network::AccountLocator::Set(&account);
+  account.SignIn(AccountStatus::NonConfirmedAuthorize, "base-access");
+  tw.SetOnline(false);
+  auto* base = engine::GameObject::Create("AccountBase")->AddComponent<TestAccountBase>();
+  tw.Step();
+  ASSERT_EQ(base->GetAccountStatus(), AccountStatus::NonConfirmedAuthorize);
+  base->Logout();
+  const AccountStatus signedOut = base->GetAccountStatus();
+  tw.SetOnline(true);
+  RunFor(3.5);
+  Run([] { return false; }, 30);
+  EXPECT_EQ(base->GetAccountStatus(), signedOut);
+  EXPECT_EQ(base->succeeded, 0);
+  EXPECT_TRUE(RequestsTo("GET", "/api/users/current").empty());
+}
+
 }  // namespace
