@@ -253,13 +253,14 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
       runner.Advance();
       engine::SceneManager::LoadScene(LoadingSceneName);
       int64_t frame = 0;
+      int typed = 0;
       world.Run([&] {
         if (interactive) {
           for (std::string& line : reader->Take()) {
             if (line == "help") { out << TerminalUi::Help(); continue; }
             if (line == "show") { terminal.Render(true); continue; }
             std::string error;
-            auto c = ParseLine(line, 0, error);
+            auto c = ParseLine(line, ++typed, error);
             if (!error.empty()) out << "! " << error << "\n";
             else if (c) runner.Add(std::move(*c));
           }

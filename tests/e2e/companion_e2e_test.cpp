@@ -1,0 +1,278 @@
+// The companion executable against the reference server: scenario scripts (and, where a run
+// needs what the server mailed, a driven interactive session) from a fresh install to sign-up,
+// restart, offline start, password recovery and a published newer version; and no secret in
+// any trace.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "devserver/server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path FreshFolder() {
+  std::random_device rd;
+  fs::path dir = fs::temp_directory_path() / ("companion-e2e-" + std::to_string(rd()) + std::to_string(rd()));
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+std::vector<json> ReadTrace(const fs::path& file) {
+  std::vector<json> records;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    auto j = json::parse(line, nullptr, false);
+    if (!j.is_discarded()) records.push_back(std::move(j));
+  }
+  return records;
+}
+
+std::string ReadAll(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct RunResult {
+  int code = -1;
+  std::vector<json> trace;
+  std::string traceText;
+  std::string err;
+};
+
+class CompanionEndToEnd : public ::testing::Test {
+ protected:
+  void StartServer(const std::string& androidVersion = "0.1.0") {
+    devserver::ServerOptions o;
+    o.dataDir = _folder / "server";
+    o.contentDir = *_content;
+    o.passwordIterations = 1000;
+    o.androidVersion = androidVersion;
+    _server = std::make_unique<devserver::Server>(o);
+    _server->Start();
+    _config = _server->AppConfig();
+    std::ofstream(_folder / "app.json") << _config.dump();
+  }
+  void TearDown() override {
+    if (_server) _server->Stop();
+    std::error_code ignored;
+    if (!HasFailure()) fs::remove_all(_folder, ignored);
+  }
+
+  std::string Command(const fs::path& trace, const fs::path& err) const {
+    // `timeout` keeps a stuck run from holding the test; scenarios bound their own waits.
+    return "timeout -s KILL 90 " + Quote(COMPANION_EXE) + " --config " + Quote(_folder / "app.json") + " --data-dir " +
+           Quote(_folder / "data") + " --fps 120 --trace " + Quote(trace) + " 2>" + Quote(err);
+  }
+
+  RunResult RunScript(const std::string& script) {
+    const int n = ++_runs;
+    const fs::path file = _folder / ("scenario-" + std::to_string(n) + ".txt");
+    const fs::path trace = _folder / ("trace-" + std::to_string(n) + ".jsonl");
+    const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
+    std::ofstream(file) << script;
+    RunResult r;
+    const int status = std::system((Command(trace, err) + " --script " + Quote(file) + " >/dev/null").c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.trace = ReadTrace(trace);
+    r.traceText = ReadAll(trace);
+    r.err = ReadAll(err);
+    return r;
+  }
+
+  std::string Pin() const {
+    fs::path newest;
+    for (auto& e : fs::directory_iterator(_server->OutboxDir()))
+      if (e.path().filename().string().ends_with("-restore-pin.json") && (newest.empty() || e.path() > newest)) newest = e.path();
+    if (newest.empty()) return {};
+    std::ifstream in(newest);
+    return json::parse(in).value("pin", std::string());
+  }
+
+  static const json* Find(const std::vector<json>& trace, const std::string& kind, const std::string& name,
+                          const std::string& action = {}) {
+    for (auto& r : trace)
+      if (r.value("kind", "") == kind && (r.value("name", "") == name || r.value("value", "") == name) &&
+          (action.empty() || r.value("action", "") == action))
+        return &r;
+    return nullptr;
+  }
+  static bool Has(const std::vector<json>& trace, const std::string& kind, const std::string& name,
+                  const std::string& action = {}) {
+    return Find(trace, kind, name, action) != nullptr;
+  }
+  void ExpectNoSecrets(const std::string& text, const std::vector<std::string>& passwords) {
+    for (const char* key : {"client_secret", "admin_password", "pass_phrase"}) {
+      const std::string value = _config.value(key, "");
+      ASSERT_FALSE(value.empty()) << key;
+      EXPECT_EQ(text.find(value), std::string::npos) << key << " appears in the trace";
+    }
+    for (auto& p : passwords) EXPECT_EQ(text.find(p), std::string::npos) << "a password appears in the trace";
+  }
+
+  static void SetUpTestSuite() {
+    _content = new fs::path(FreshFolder() / "content");
+    const std::string command = std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") + Quote(*_content) + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "the seed script failed";
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(_content->parent_path(), ignored);
+    delete _content;
+  }
+
+  static inline fs::path* _content = nullptr;
+  fs::path _folder = FreshFolder();
+  std::unique_ptr<devserver::Server> _server;
+  json _config;
+  int _runs = 0;
+};
+
+constexpr const char* kSignUp = R"(
+until view Onboarding
+press Canvas/Onboarding/Next
+until view Registrate
+type Canvas/Registrate/Username ivan_petrov
+type Canvas/Registrate/Email ivan.petrov@mail.ru
+type Canvas/Registrate/Password Zv3zdочка-42
+press Canvas/Registrate/SignUp
+until event RegistrationSuccess
+until status Authorize
+quit
+)";
+
+TEST_F(CompanionEndToEnd, FreshInstallSignsUpAndARestartRestoresTheAccount) {
+  StartServer();
+  RunResult first = RunScript(kSignUp);
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_TRUE(Has(first.trace, "scene", "Main", "load"));
+  EXPECT_TRUE(Has(first.trace, "view", "Onboarding", "show"));
+  EXPECT_TRUE(Has(first.trace, "popup", "LoaderPopup", "show"));
+  EXPECT_TRUE(Has(first.trace, "analytics", "Android_User_Registrate"));
+  const json* stored = Find(first.trace, "prefs", "");
+  (void)stored;
+  bool tokenStoredEncrypted = false;
+  for (auto& r : first.trace)
+    if (r.value("kind", "") == "prefs" && r.value("key", "") == "BearTokenInformation")
+      tokenStoredEncrypted = r["value"] == "<encrypted>";
+  EXPECT_TRUE(tokenStoredEncrypted);
+  ExpectNoSecrets(first.traceText, {"Zv3zdочка-42"});
+
+  // The second start goes straight to the main view with the stored account.
+  RunResult second = RunScript("until status Authorize\nuntil view Sunflower\nquit\n");
+  ASSERT_EQ(second.code, 0) << second.err;
+  EXPECT_FALSE(Has(second.trace, "view", "Onboarding", "show"));
+  EXPECT_FALSE(Has(second.trace, "view", "Registrate", "show"));
+  EXPECT_FALSE(Has(second.trace, "status", "NonAuthorize"));
+}
+
+TEST_F(CompanionEndToEnd, AnOfflineStartShowsThePopupAndFinishesOnceOnline) {
+  StartServer();
+  RunResult r = RunScript(R"(
+offline                 # before the first frame
+until popup TextOkeyPopup
+wait 0.5
+online
+press PopupCanvas/TextOkeyPopup/Container/Buttons/OK
+until scene Main
+until view Onboarding
+)");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json* popup = Find(r.trace, "popup", "TextOkeyPopup", "show");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ((*popup)["title"], "Устройство не подключено к интернету");
+  EXPECT_EQ((*popup)["message"], "Обновить соединение");
+  // Nothing of the content was asked for while offline: the main scene came after the popup.
+  const json* main = Find(r.trace, "scene", "Main", "load");
+  ASSERT_NE(main, nullptr);
+  EXPECT_GT((*main)["frame"].get<int64_t>(), (*popup)["frame"].get<int64_t>());
+}
+
+TEST_F(CompanionEndToEnd, APublishedNewerVersionShowsUpdateApp) {
+  StartServer("9.0.0");
+  // Both waits look at everything since the start; after `back` only new records count.
+  RunResult r = RunScript("until view Onboarding\nuntil popup UpdateApp\nback\nuntil popup UpdateApp 2\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json* shown = Find(r.trace, "popup", "UpdateApp", "show");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE((*shown)["title"].is_null() && (*shown)["message"].is_null()) << "its texts are the template's";
+  EXPECT_TRUE(Has(r.trace, "popup", "UpdateApp", "hide")) << "the settings check's popup closes with the back button";
+}
+
+TEST_F(CompanionEndToEnd, AFailedWaitEndsTheScenarioWithItsLine) {
+  StartServer();
+  RunResult r = RunScript("until scene Main\n# the main view is never called this\nuntil view Nowhere 0.5\nevent Never\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 3: until view Nowhere 0.5"), std::string::npos) << r.err;
+  EXPECT_FALSE(Has(r.trace, "event", "Never")) << "nothing after the failed line runs";
+
+  RunResult bad = RunScript("until scene Main\njump 3\n");
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("line 2: jump 3: unknown command"), std::string::npos) << bad.err;
+  EXPECT_TRUE(bad.trace.empty()) << "a scenario that does not parse does not start";
+}
+
+// Recovery needs the pin the server mails, so the test drives an interactive session and types
+// the pin once it is in the outbox.
+TEST_F(CompanionEndToEnd, PasswordRecoveryWithThePinFromTheOutbox) {
+  StartServer();
+  ASSERT_EQ(RunScript(kSignUp).code, 0);
+
+  const fs::path trace = _folder / "trace-interactive.jsonl";
+  const fs::path err = _folder / "stderr-interactive.txt";
+  FILE* session = popen((Command(trace, err) + " >/dev/null").c_str(), "w");
+  ASSERT_NE(session, nullptr);
+  auto send = [&](const std::string& lines) {
+    std::fputs(lines.c_str(), session);
+    std::fflush(session);
+  };
+  auto waitFor = [&](const std::string& kind, const std::string& name) {
+    for (int i = 0; i < 400; ++i) {
+      if (Has(ReadTrace(trace), kind, name)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+
+  send("until view Sunflower\npress Canvas/Sunflower/Logout\nuntil view Registrate\n"
+       "press Canvas/Registrate/ToLogin\npress Canvas/Login/Forgot\n"
+       "type Canvas/RequireRestorePassword/Email ivan.petrov@mail.ru\npress Canvas/RequireRestorePassword/Send\n");
+  ASSERT_TRUE(waitFor("event", "RequireRestoreSuccess"));
+  const std::string pin = Pin();
+  ASSERT_EQ(pin.size(), 6u);
+  send("type Canvas/ConfirmRestorePassword/Pin " + pin + "\npress Canvas/ConfirmRestorePassword/Confirm\n");
+  ASSERT_TRUE(waitFor("event", "ConfirmRestore"));
+  send("type Canvas/RestorePassword/Password Nov0e-parol\ntype Canvas/RestorePassword/PasswordConfirm Nov0e-parol\n"
+       "press Canvas/RestorePassword/Save\n");
+  ASSERT_TRUE(waitFor("event", "RestoreSuc"));
+  send("type Canvas/Login/Username ivan_petrov\ntype Canvas/Login/Password Nov0e-parol\npress Canvas/Login/SignIn\n");
+  EXPECT_TRUE(waitFor("event", "LoginSuccess"));
+  EXPECT_TRUE(waitFor("status", "Authorize"));
+  send("quit\n");
+  const int status = pclose(session);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(err);
+
+  const std::string text = ReadAll(trace);
+  ExpectNoSecrets(text, {"Zv3zdочка-42", "Nov0e-parol"});
+  EXPECT_EQ(text.find("\"" + pin + "\""), std::string::npos) << "the pin appears in the trace";
+}
+
+}  // namespace
