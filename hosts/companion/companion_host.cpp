@@ -56,6 +56,14 @@ engine::GameObject* FindObject(engine::World& world, const std::string& path) {
   return world.dontDestroyScene().Find(path);
 }
 
+// Active, and not on a view or popup that is hiding or hidden: what a finger can reach.
+bool Shown(const engine::GameObject* go) {
+  if (!go->activeInHierarchy()) return false;
+  for (const engine::GameObject* g = go; g; g = g->parent())
+    if (auto* c = g->GetComponent<ui::UIContainer>(); c && (c->isHiding() || c->isHidden())) return false;
+  return true;
+}
+
 // The acting commands, against the running world.
 class Actions {
  public:
@@ -68,7 +76,7 @@ class Actions {
     } else if (c.verb == "press") {
       auto* go = FindObject(_world, c.args[0]);
       if (!go) return "no object at this path";
-      if (!go->activeInHierarchy()) return "the object is not shown";
+      if (!Shown(go)) return "the object is not shown";
       if (auto* b = go->GetComponent<engine::Button>()) {
         if (!b->Click()) return "the button cannot be pressed now";
       } else if (auto* t = go->GetComponent<engine::Toggle>()) {
@@ -81,7 +89,7 @@ class Actions {
       if (!go) return "no object at this path";
       auto* field = go->GetComponent<engine::InputField>();
       if (!field) return "no input field at this path";
-      if (!go->activeInHierarchy() || !field->interactable) return "the input field is not shown";
+      if (!Shown(go) || !field->interactable) return "the input field is not shown";
       field->SetTextWithEvent(c.args[1]);
     } else if (c.verb == "back") {
       ui::Input::BackButton();
