@@ -220,12 +220,14 @@ engine::Task<void> Account::UpdateBearerToken() { co_await TryUpdateBearerToken(
 
 engine::Task<RefreshOutcome> Account::TryUpdateBearerToken() {
   engine::Handle<Account> self(this);
-  if (_refreshing) {
-    // The server spends a refresh token on its first use: a second grant with it would be
-    // refused and sign the user out, so a caller that comes meanwhile waits for this one.
+  // The server spends a refresh token on its first use: a second grant with it would be
+  // refused and sign the user out, so a caller that comes meanwhile waits for this one. A
+  // refresh that was stopped halfway tells nothing: the caller then refreshes itself.
+  while (_refreshing) {
     const uint64_t ended = _refreshesEnded;
     co_await engine::WaitUntil([self, ended] { return !self || self->_refreshesEnded != ended; });
-    co_return self ? self->_lastRefresh : RefreshOutcome::Failed;
+    if (!self) co_return RefreshOutcome::Failed;
+    if (_lastRefresh) co_return *_lastRefresh;
   }
   // Ends the shared grant also when the routine is stopped halfway.
   struct RefreshEnd {
@@ -238,7 +240,7 @@ engine::Task<RefreshOutcome> Account::TryUpdateBearerToken() {
     }
   };
   _refreshing = true;
-  _lastRefresh = RefreshOutcome::Failed;
+  _lastRefresh.reset();
   RefreshEnd end{self};
   const uint64_t logouts = _logouts;
   const std::string refreshToken = _bearerToken ? _bearerToken->Refresh_token() : std::string();
@@ -253,7 +255,7 @@ engine::Task<RefreshOutcome> Account::TryUpdateBearerToken() {
     // A refused refresh token has signed the account out already.
     _lastRefresh = _logouts != logouts ? RefreshOutcome::SignedOut : RefreshOutcome::Failed;
   }
-  co_return _lastRefresh;
+  co_return *_lastRefresh;
 }
 
 void Account::UpdateInformation() { Run(UpdateInformationRoutine(), "UpdateInformation"); }

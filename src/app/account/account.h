@@ -134,7 +134,7 @@ class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
   // One refresh grant at a time; callers that overlap it share its outcome.
   bool _refreshing = false;
   uint64_t _refreshesEnded = 0;
-  RefreshOutcome _lastRefresh = RefreshOutcome::Failed;
+  std::optional<RefreshOutcome> _lastRefresh;  // empty while one runs or after one was stopped
 };
 
 }  // namespace TesmarGroup::Network

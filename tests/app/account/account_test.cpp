@@ -203,6 +203,10 @@ TEST_F(AccountTest, RefreshServerErrorsKeepTheSession) {
   EXPECT_EQ(account->GetBearerToken()->Refresh_token(), "stored-refresh");
 }
 
+struct RoutineHolder : engine::Component {};
+
+engine::Task<void> Refresh(Account* account) { co_await account->TryUpdateBearerToken(); }
+
 // The server spends a refresh token on its first use: a second grant with the same token is
 // refused, so refreshes that overlap (several requests met the expired token) must share one.
 TEST_F(AccountTest, OverlappingRefreshesShareOneGrant) {
@@ -227,6 +231,20 @@ TEST_F(AccountTest, OverlappingRefreshesShareOneGrant) {
   ASSERT_TRUE(BearerToken::GetBearerTokenFromCache("ivan").has_value());
   EXPECT_EQ(BearerToken::GetBearerTokenFromCache("ivan")->Refresh_token(), "fresh-refresh");
 
+  // A shared refresh whose routine is stopped halfway tells its waiters nothing: they refresh.
+  Script("POST", "/oauth/token",
+         {{.status = 200, .body = TokenJson("lost", "lost-refresh"), .delay = std::chrono::milliseconds(150)},
+          {.status = 200, .body = TokenJson("again", "again-refresh")}});
+  auto* holder = engine::GameObject::Create("Holder")->AddComponent<RoutineHolder>();
+  holder->StartCoroutine(Refresh(account), "refresh");
+  auto waiter = account->TryUpdateBearerToken();
+  waiter.Start();
+  Run([&] { return RequestsTo("POST", "/oauth/token").size() == 2u; }, 200);  // let the first go out
+  engine::Object::Destroy(holder->gameObject());
+  ASSERT_TRUE(Run([&] { return waiter.IsDone(); }));
+  EXPECT_EQ(waiter.Result(), RefreshOutcome::Refreshed);
+  EXPECT_EQ(account->GetBearerToken()->Access_token(), "again");
+
   // A refusal reaches every caller of the shared grant, with one sign-out.
   Script("POST", "/oauth/token", {{.status = 401, .body = "{}"}});
   std::vector<std::string> gameEvents;
@@ -239,7 +257,7 @@ TEST_F(AccountTest, OverlappingRefreshesShareOneGrant) {
   ui::GameEvents::Sent().Unsubscribe(sub);
   EXPECT_EQ(third.Result(), RefreshOutcome::SignedOut);
   EXPECT_EQ(fourth.Result(), RefreshOutcome::SignedOut);
-  EXPECT_EQ(RequestsTo("POST", "/oauth/token").size(), 2u);
+  EXPECT_EQ(RequestsTo("POST", "/oauth/token").size(), 4u);
   EXPECT_EQ(gameEvents, (std::vector<std::string>{"Logout"}));
   EXPECT_EQ(account->GetAccountStatus(), AccountStatus::NonAuthorize);
 }
