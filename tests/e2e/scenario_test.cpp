@@ -1,0 +1,129 @@
+// Scenario scripts: what a line means, and how waiting for trace records holds the commands
+// after it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/companion/scenario.h"
+#include "hosts/companion/trace.h"
+#include "tests/support/world/test_world.h"
+
+namespace {
+
+using companion::Command;
+using companion::ParseLine;
+using companion::ParseScenario;
+
+TEST(ScenarioParse, LinesCommentsAndTexts) {
+  auto parsed = ParseScenario(
+      "# a comment line\n"
+      "\n"
+      "   wait 0.5   # after a command\n"
+      "type Canvas/Login/Password  p#ss  word  \n"
+      "until status Authorize 3\n"
+      "popup hide\n");
+  ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
+  ASSERT_EQ(parsed.commands.size(), 4u);
+  EXPECT_EQ(parsed.commands[0].verb, "wait");
+  EXPECT_EQ(parsed.commands[0].line, 3);
+  // The text keeps its inner spaces and a "#" inside a word.
+  EXPECT_EQ(parsed.commands[1].args, (std::vector<std::string>{"Canvas/Login/Password", "p#ss  word"}));
+  EXPECT_EQ(parsed.commands[2].args, (std::vector<std::string>{"status", "Authorize", "3"}));
+  EXPECT_EQ(parsed.commands[3].text, "popup hide");
+}
+
+TEST(ScenarioParse, InvalidLinesNameTheirLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"jump 3", "unknown command"},
+      {"wait soon", "expected: wait SECONDS"},
+      {"wait -1", "expected: wait SECONDS"},
+      {"until screen Login", "unknown record kind screen"},
+      {"until view", "expected: until KIND NAME [SECONDS]"},
+      {"until view Login x", "not a number"},
+      {"popup show", "expected: popup hide"},
+      {"swipe left 3", "expected: swipe DX DY"},
+      {"back now", "takes no arguments"},
+      {"press", "expected one argument"},
+  };
+  for (auto& [line, why] : cases) {
+    std::string error;
+    auto c = ParseLine(line, 7, error);
+    EXPECT_FALSE(c.has_value()) << line;
+    EXPECT_NE(error.find("line 7: " + line + ": "), std::string::npos) << error;
+    EXPECT_NE(error.find(why), std::string::npos) << line << " -> " << error;
+  }
+}
+
+class ScenarioRun : public ::testing::Test {
+ protected:
+  std::string Act(const Command& c) {
+    acted.push_back(c.text);
+    if (c.verb == "event") trace.Write("event", {{"name", c.args[0]}});
+    if (c.verb == "press") return "no object at this path";
+    return {};
+  }
+  companion::ScenarioRunner Runner(const std::string& script) {
+    companion::ScenarioRunner r(trace, [this](const Command& c) { return Act(c); }, [this] { return now; });
+    auto parsed = ParseScenario(script);
+    EXPECT_TRUE(parsed.errors.empty());
+    r.Add(parsed.commands);
+    return r;
+  }
+
+  testkit::TestWorld world;
+  companion::Trace trace{""};
+  std::vector<std::string> acted;
+  double now = 0;
+};
+
+TEST_F(ScenarioRun, CommandsBeforeTheFirstWaitActAtOnceAndUntilHoldsTheRest) {
+  auto runner = Runner("offline\nevent A\nuntil status Authorize 2\nevent B\n");
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_EQ(acted, (std::vector<std::string>{"offline", "event A"}));
+  EXPECT_TRUE(runner.reachedWait());
+
+  now = 1;
+  trace.Write("status", {{"value", "NonAuthorize"}});
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_EQ(acted.size(), 2u) << "a record of another value does not release the wait";
+
+  trace.Write("status", {{"value", "Authorize"}});
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_EQ(acted.back(), "event B");
+  EXPECT_FALSE(runner.pending());
+}
+
+TEST_F(ScenarioRun, UntilSeesOnlyRecordsSinceTheLastActingCommand) {
+  trace.Write("view", {{"name", "Login"}, {"action", "show"}});
+  auto runner = Runner("until view Login\nevent Go\nuntil view Login 1\nevent After\n");
+  EXPECT_TRUE(runner.Advance());  // the first wait sees the record from before
+  EXPECT_EQ(acted, (std::vector<std::string>{"event Go"}));
+  now = 0.5;
+  EXPECT_TRUE(runner.Advance());
+  now = 1.5;
+  EXPECT_FALSE(runner.Advance());
+  EXPECT_EQ(runner.failure(), "line 3: until view Login 1: no view record named \"Login\" appeared in time");
+  EXPECT_EQ(acted.size(), 1u) << "nothing after the failed line runs";
+}
+
+TEST_F(ScenarioRun, WaitCountsTimeAndAFailedActionStopsAScriptButNotASession) {
+  auto runner = Runner("wait 2\npress Nowhere\nevent Later\n");
+  EXPECT_TRUE(runner.Advance());
+  now = 1.9;
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_TRUE(acted.empty());
+  now = 2.0;
+  EXPECT_FALSE(runner.Advance());
+  EXPECT_EQ(runner.failure(), "line 2: press Nowhere: no object at this path");
+
+  std::vector<std::string> reported;
+  auto session = Runner("press Nowhere\nevent Later\n");
+  session.stopOnFailure = false;
+  session.onFailure = [&](const std::string& why) { reported.push_back(why); };
+  EXPECT_TRUE(session.Advance());
+  EXPECT_EQ(reported.size(), 1u);
+  EXPECT_EQ(acted.back(), "event Later");
+}
+
+}  // namespace
