@@ -199,6 +199,8 @@ TEST_F(ContentTest, ACatalogueLoadStoppedWithItsOwnerDoesNotBlockLaterLoads) {
   auto* holder = go->AddComponent<Holder>();
   holder->StartCoroutine(Addressables::InitializeAsync(), "catalogue");
   ASSERT_TRUE(Run([&] { return server.RequestCount() >= 1; }));
+  auto waiter = Addressables::InitializeAsync();  // came meanwhile: waits for that answer
+  waiter.Start();
   go->SetActive(false);
   tw.Step(2);
   SetCatalogDelay(std::chrono::milliseconds(0));
@@ -207,7 +209,10 @@ TEST_F(ContentTest, ACatalogueLoadStoppedWithItsOwnerDoesNotBlockLaterLoads) {
   init.Start();
   ASSERT_TRUE(Run([&] { return init.IsDone(); })) << "the next load waits for a loader that is gone";
   EXPECT_NO_THROW(init.Result());
+  ASSERT_TRUE(Run([&] { return waiter.IsDone(); }));
+  EXPECT_NO_THROW(waiter.Result()) << "a waiter takes the load over rather than failing";
   EXPECT_TRUE(Addressables::IsInitialized());
+  EXPECT_EQ(BundleRequests("/addressables/catalog.json"), 2u) << "one load after the stopped one";
 }
 
 }  // namespace
