@@ -108,6 +108,7 @@ std::function<void()> Call(T* component, void (T::*operation)()) {
 void PasswordEye(GameObject* parent, engine::InputField* field) {
   auto* go = GameObject::Create("ShowPassword", parent);
   go->SetActive(false);
+  Label(go, "Text", "Показать пароль");
   auto* toggle = go->AddComponent<engine::Toggle>();
   auto* image = go->AddComponent<engine::Image>();
   auto* eye = go->AddComponent<ShowPass>();
@@ -207,11 +208,10 @@ void BuildSunflower(GameObject* canvas) {
   mail->SetActive(true);
 
   // Accounts made without an e-mail (the demo sign-up) are offered to add one.
-  auto* addEmail = EventButton(view, "AddEmail", "Добавить почту и пароль", "OpenRegistrateFull");
+  EventButton(view, "AddEmail", "Добавить почту и пароль", "OpenRegistrateFull");
   ButtonOn(view, "Logout", "Выйти", [] {
     if (auto* account = Account::Live()) account->Logout();
   });
-  (void)addEmail;
 }
 
 void BuildRegistrateFull(GameObject* canvas) {

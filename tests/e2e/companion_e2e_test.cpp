@@ -167,8 +167,6 @@ TEST_F(CompanionEndToEnd, FreshInstallSignsUpAndARestartRestoresTheAccount) {
   EXPECT_TRUE(Has(first.trace, "view", "Onboarding", "show"));
   EXPECT_TRUE(Has(first.trace, "popup", "LoaderPopup", "show"));
   EXPECT_TRUE(Has(first.trace, "analytics", "Android_User_Registrate"));
-  const json* stored = Find(first.trace, "prefs", "");
-  (void)stored;
   bool tokenStoredEncrypted = false;
   for (auto& r : first.trace)
     if (r.value("kind", "") == "prefs" && r.value("key", "") == "BearTokenInformation")
