@@ -225,7 +225,7 @@ engine::Task<RefreshOutcome> Account::TryUpdateBearerToken() {
   // refresh that was stopped halfway tells nothing: the caller then refreshes itself.
   while (_refreshing) {
     const uint64_t ended = _refreshesEnded;
-    co_await engine::WaitUntil([self, ended] { return !self || self->_refreshesEnded != ended; });
+    while (self && self->_refreshesEnded == ended) co_await engine::NextFrame();
     if (!self) co_return RefreshOutcome::Failed;
     if (_lastRefresh) co_return *_lastRefresh;
   }
