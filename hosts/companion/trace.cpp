@@ -11,6 +11,7 @@
 #include "platform/ui_views.h"
 #include "runtime/core/world.h"
 #include "runtime/devices/recording_analytics.h"
+#include "runtime/web/web_transport.h"
 
 namespace companion {
 
@@ -134,6 +135,10 @@ void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics)
     }
     Write("prefs", {{"key", key}, {"value", v}});
   });
+  _requestSub = runtime::WebTransport::AddCompletionListener(
+      [this](const std::string& method, const std::string& url, int64_t status, const std::string&) {
+        Write("request", {{"method", method}, {"url", engine::Debug::Redact(url)}, {"status", status}});
+      });
   _attached = true;
 }
 
@@ -148,6 +153,7 @@ void Trace::Detach() {
   if (_analytics) _analytics->RemoveListener(_analyticsSub);
   engine::Debug::RemoveListener(_logSub);
   engine::PlayerPrefs::RemoveChangeListener(_prefsSub);
+  runtime::WebTransport::RemoveCompletionListener(_requestSub);
   _world = nullptr;
   _analytics = nullptr;
 }

@@ -172,6 +172,15 @@ TEST_F(CompanionEndToEnd, FreshInstallSignsUpAndARestartRestoresTheAccount) {
     if (r.value("kind", "") == "prefs" && r.value("key", "") == "BearTokenInformation")
       tokenStoredEncrypted = r["value"] == "<encrypted>";
   EXPECT_TRUE(tokenStoredEncrypted);
+  bool signInRequest = false, profileRequest = false;
+  for (auto& r : first.trace) {
+    if (r.value("kind", "") != "request" || r.value("status", 0) != 200) continue;
+    const std::string url = r.value("url", "");
+    signInRequest |= r.value("method", "") == "POST" && url.ends_with("/oauth/token");
+    profileRequest |= r.value("method", "") == "GET" && url.ends_with("/api/users/current");
+  }
+  EXPECT_TRUE(signInRequest) << "the password grant appears as a request record";
+  EXPECT_TRUE(profileRequest);
   ExpectNoSecrets(first.traceText, {"Zv3zdочка-42"});
 
   // The second start goes straight to the main view with the stored account.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 
 #include "runtime/web/curl_util.h"
@@ -72,13 +73,29 @@ curl_slist* BuildHeaders(const WebRequestState& s) {
   return list;
 }
 
+std::map<int, runtime::WebTransport::CompletionListener>& CompletionListeners() {
+  static std::map<int, runtime::WebTransport::CompletionListener> listeners;
+  return listeners;
+}
+
 void Complete(WebRequestState& s, WebRequestResult result, std::string error) {
   s.result = result;
   s.error = std::move(error);
   s.done = true;
+  if (CompletionListeners().empty()) return;
+  const auto listeners = CompletionListeners();  // a listener may remove itself
+  for (const auto& [id, listener] : listeners) listener(s.method, s.url, s.responseCode, s.error);
 }
 
 }  // namespace
+
+int WebTransport::AddCompletionListener(CompletionListener listener) {
+  static int nextId = 0;
+  CompletionListeners().emplace(++nextId, std::move(listener));
+  return nextId;
+}
+
+void WebTransport::RemoveCompletionListener(int id) { CompletionListeners().erase(id); }
 
 WebTransport::WebTransport(WebTransportOptions options) : _options(std::move(options)) {
   web::EnsureCurlInitialized();

@@ -7,6 +7,8 @@
 // Current(), so nothing keeps a reference to it.
 #include <curl/curl.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,13 @@ class WebTransport {
   // being current.
   static WebTransport* Current();
   static void SetCurrent(WebTransport* transport);
+
+  // Every engine request that ends (answered, failed or aborted), on the main thread: what a
+  // trace or a debug console shows. The URL is as the caller gave it.
+  using CompletionListener =
+      std::function<void(const std::string& method, const std::string& url, int64_t status, const std::string& error)>;
+  static int AddCompletionListener(CompletionListener listener);
+  static void RemoveCompletionListener(int id);
 
   // Advances every transfer and finishes those that completed. Never blocks.
   void Pump();

@@ -169,6 +169,32 @@ TEST_F(WebRequestTest, ErrorStatusesAreAnswersWithTheEngineErrorText) {
   }
 }
 
+TEST_F(WebRequestTest, CompletionListenersHearEveryEndedRequestOnce) {
+  server.Route("GET", "/ok", {.status = 200, .body = "fine"});
+  server.Route("PUT", "/missing", {.status = 404});
+  std::vector<std::string> heard;
+  const int id = runtime::WebTransport::AddCompletionListener(
+      [&](const std::string& method, const std::string& url, int64_t status, const std::string& error) {
+        heard.push_back(method + " " + url + " " + std::to_string(status) + " " + error);
+      });
+  auto ok = WebRequest::Get(server.Url("/ok"));
+  ok.SendWebRequest();
+  ASSERT_TRUE(PumpUntilDone(transport, ok));
+  auto missing = WebRequest::Put(server.Url("/missing"), "x");
+  missing.SendWebRequest();
+  ASSERT_TRUE(PumpUntilDone(transport, missing));
+  auto aborted = WebRequest::Get(server.Url("/ok"));
+  aborted.SendWebRequest();
+  aborted.Abort();
+  runtime::WebTransport::RemoveCompletionListener(id);
+  auto unheard = WebRequest::Get(server.Url("/ok"));
+  unheard.SendWebRequest();
+  ASSERT_TRUE(PumpUntilDone(transport, unheard));
+  EXPECT_EQ(heard, (std::vector<std::string>{"GET " + server.Url("/ok") + " 200 ",
+                                             "PUT " + server.Url("/missing") + " 404 HTTP/1.1 404 Not Found",
+                                             "GET " + server.Url("/ok") + " 0 Request aborted"}));
+}
+
 TEST_F(WebRequestTest, TimeOutEndsARequestThatGetsNoAnswer) {
   server.Route("GET", "/never", {.neverAnswer = true});
   auto request = WebRequest::Get(server.Url("/never"));
