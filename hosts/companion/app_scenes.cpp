@@ -1,6 +1,7 @@
 #include "hosts/companion/app_scenes.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "app/account/account.h"
@@ -67,9 +68,15 @@ engine::Text* Label(GameObject* parent, const char* name, std::string text, bool
   return label;
 }
 
+// An input field named for scripts, with the hint a user reads in its "Placeholder" child.
 engine::InputField* Field(GameObject* parent, const char* name, bool password = false) {
-  auto* field = GameObject::Create(name, parent)->AddComponent<engine::InputField>();
+  static const std::map<std::string, std::string> hints = {
+      {"Username", "Имя пользователя"}, {"Email", "Почта"}, {"Password", "Пароль"}};
+  auto* go = GameObject::Create(name, parent);
+  auto* field = go->AddComponent<engine::InputField>();
   if (password) field->contentType = engine::InputField::ContentType::Password;
+  auto hint = hints.find(name);
+  Label(go, "Placeholder", hint != hints.end() ? hint->second : std::string(name));
   return field;
 }
 

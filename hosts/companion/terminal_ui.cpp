@@ -41,7 +41,10 @@ void Describe(const GameObject* go, std::ostringstream& s, const std::string& in
     return;
   }
   if (auto* f = go->GetComponent<engine::InputField>()) {
-    s << indent << go->name() << ": «" << f->displayText() << "»   type " << path << " ТЕКСТ\n";
+    GameObject* hint = go->Find("Placeholder");
+    auto* hintText = hint ? hint->GetComponent<engine::Text>() : nullptr;
+    s << indent << (hintText ? hintText->text : go->name()) << ": «" << f->displayText() << "»   type " << path << " ТЕКСТ\n";
+    return;  // its placeholder is part of the field
   } else if (auto* img = go->GetComponent<FilledImage>()) {
     s << indent << Bar(img->fillAmount) << "\n";
   } else if (auto* t = go->GetComponent<engine::Text>(); t && !t->text.empty()) {
