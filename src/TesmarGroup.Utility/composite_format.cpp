@@ -196,20 +196,20 @@ std::string Literal(std::string_view s, int& percents) {
   return out;
 }
 
-std::string Custom(const FormatValue& v, std::string_view spec) {
+std::string Custom(const FormatValue& v, std::string_view format) {
   // Only the first section; a negative value gets a leading minus sign.
-  auto semicolon = spec.find(';');
-  if (semicolon != std::string_view::npos) spec = spec.substr(0, semicolon);
-  const auto first = spec.find_first_of("0#");
+  auto semicolon = format.find(';');
+  if (semicolon != std::string_view::npos) format = format.substr(0, semicolon);
+  const auto first = format.find_first_of("0#");
   if (first == std::string_view::npos) {
     int percents = 0;
-    return Literal(spec, percents);
+    return Literal(format, percents);
   }
-  const auto last = spec.find_last_of("0#");
+  const auto last = format.find_last_of("0#");
   int percents = 0;
-  std::string prefix = Literal(spec.substr(0, first), percents);
-  std::string_view core = spec.substr(first, last - first + 1);
-  std::string suffix = Literal(spec.substr(last + 1), percents);
+  std::string prefix = Literal(format.substr(0, first), percents);
+  std::string_view core = format.substr(first, last - first + 1);
+  std::string suffix = Literal(format.substr(last + 1), percents);
   if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);  // "0." shows no point
 
   const auto dot = core.find('.');
@@ -249,17 +249,17 @@ std::string DefaultText(const FormatValue& value) {
   return std::get<std::string>(value);
 }
 
-std::string FormatWith(const FormatValue& value, std::string_view spec) {
-  if (spec.empty()) return DefaultText(value);
+std::string FormatWith(const FormatValue& value, std::string_view format) {
+  if (format.empty()) return DefaultText(value);
   // Texts and flags ignore format specifiers.
   if (std::holds_alternative<std::string>(value) || std::holds_alternative<bool>(value)) return DefaultText(value);
-  const char kind = spec[0];
-  if (std::isalpha(static_cast<unsigned char>(kind)) && spec.size() <= 3 &&
-      std::all_of(spec.begin() + 1, spec.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    const bool hasPrecision = spec.size() > 1;
-    return Standard(value, kind, Precision(spec.substr(1), 0), hasPrecision);
+  const char kind = format[0];
+  if (std::isalpha(static_cast<unsigned char>(kind)) && format.size() <= 3 &&
+      std::all_of(format.begin() + 1, format.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const bool hasPrecision = format.size() > 1;
+    return Standard(value, kind, Precision(format.substr(1), 0), hasPrecision);
   }
-  return Custom(value, spec);
+  return Custom(value, format);
 }
 
 std::string FormatComposite(std::string_view format, std::span<const FormatValue> args) {
@@ -276,9 +276,9 @@ std::string FormatComposite(std::string_view format, std::span<const FormatValue
     if (close == std::string_view::npos) throw FormatError();
     std::string_view item = format.substr(i + 1, close - i - 1);
     i = close;
-    std::string_view spec;
+    std::string_view itemFormat;
     if (auto colon = item.find(':'); colon != std::string_view::npos) {
-      spec = item.substr(colon + 1);
+      itemFormat = item.substr(colon + 1);
       item = item.substr(0, colon);
     }
     int alignment = 0;
@@ -295,7 +295,7 @@ std::string FormatComposite(std::string_view format, std::span<const FormatValue
     auto r = std::from_chars(item.data(), item.data() + item.size(), index);
     if (item.empty() || r.ec != std::errc() || r.ptr != item.data() + item.size()) throw FormatError();
     if (index >= args.size()) throw FormatError();
-    std::string text = FormatWith(args[index], spec);
+    std::string text = FormatWith(args[index], itemFormat);
     const size_t width = static_cast<size_t>(std::abs(alignment));
     const size_t length = CharCount(text);
     if (length < width) {

@@ -23,7 +23,7 @@ class FormatError : public std::invalid_argument {
 // The value's default text: shortest round-trip numbers, "True"/"False", the text itself.
 std::string DefaultText(const FormatValue& value);
 // The value under one format specifier (empty: the default text). Throws FormatError.
-std::string FormatWith(const FormatValue& value, std::string_view spec);
+std::string FormatWith(const FormatValue& value, std::string_view format);
 // Throws FormatError for a malformed format or an index without an argument.
 std::string FormatComposite(std::string_view format, std::span<const FormatValue> args);
 

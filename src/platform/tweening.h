@@ -60,7 +60,7 @@ class ITweenService {
  public:
   virtual ~ITweenService() = default;
 
-  virtual TweenId To(TweenSpec spec) = 0;
+  virtual TweenId To(TweenSpec request) = 0;
   virtual TweenId NewSequence(engine::Object* target) = 0;
 
   // Settings; a tween inside a sequence takes them before the sequence starts.
@@ -217,14 +217,14 @@ struct ValueTraits<T> {
 template <class T, class Get, class Set>
 Tween To(engine::Object* target, Get get, Set set, T end, double duration) {
   using Tr = ValueTraits<T>;
-  TweenSpec spec;
-  spec.target = target;
-  spec.components = Tr::components;
-  spec.getter = [get = std::move(get)]() -> Value { return Tr::Pack(static_cast<T>(get())); };
-  spec.setter = [set = std::move(set)](const Value& v) { set(Tr::Unpack(v)); };
-  spec.end = Tr::Pack(end);
-  spec.duration = duration;
-  return Tween(Tweening::Get().To(std::move(spec)));
+  TweenSpec request;
+  request.target = target;
+  request.components = Tr::components;
+  request.getter = [get = std::move(get)]() -> Value { return Tr::Pack(static_cast<T>(get())); };
+  request.setter = [set = std::move(set)](const Value& v) { set(Tr::Unpack(v)); };
+  request.end = Tr::Pack(end);
+  request.duration = duration;
+  return Tween(Tweening::Get().To(std::move(request)));
 }
 
 inline Sequence NewSequence(engine::Object* target = nullptr) {

@@ -99,14 +99,14 @@ TweenEngine::Node& TweenEngine::NewNode(engine::Object* target, bool sequence) {
   return ref;
 }
 
-TweenId TweenEngine::To(tween::TweenSpec spec) {
-  if (!spec.getter || !spec.setter) return 0;
-  Node& n = NewNode(spec.target, false);
-  n.components = std::clamp(spec.components, 1, 4);
-  n.getter = std::move(spec.getter);
-  n.setter = std::move(spec.setter);
-  n.end = spec.end;
-  n.duration = std::max(0.0, spec.duration);
+TweenId TweenEngine::To(tween::TweenSpec request) {
+  if (!request.getter || !request.setter) return 0;
+  Node& n = NewNode(request.target, false);
+  n.components = std::clamp(request.components, 1, 4);
+  n.getter = std::move(request.getter);
+  n.setter = std::move(request.setter);
+  n.end = request.end;
+  n.duration = std::max(0.0, request.duration);
   return n.id;
 }
 

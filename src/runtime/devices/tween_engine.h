@@ -27,7 +27,7 @@ class TweenEngine final : public tween::ITweenService {
   void Update(double scaledDelta, double unscaledDelta);
   void SetDefaultEase(tween::Ease ease) { _defaultEase = ease; }
 
-  tween::TweenId To(tween::TweenSpec spec) override;
+  tween::TweenId To(tween::TweenSpec request) override;
   tween::TweenId NewSequence(engine::Object* target) override;
   void SetEase(tween::TweenId id, tween::Ease ease) override;
   void SetDelay(tween::TweenId id, double seconds) override;
