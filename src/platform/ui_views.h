@@ -126,6 +126,10 @@ class UIPopup : public UIContainer {
   void ClickOverlay();
   void ClickContainer();
 
+  // Hides the popup (not instant). One still waiting in the popup queue leaves it instead and
+  // ends as a hidden popup does: its hide-finished action runs once, then it goes.
+  void Dismiss();
+
   int showCount() const { return _shows; }
   void OnDestroy() override;
 

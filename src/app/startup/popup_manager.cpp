@@ -36,7 +36,7 @@ void PopupManager::ShowPopup(PopupEventArgs& popupData) {
   engine::Handle<ui::UIPopup> shown(popup);
   popupData.Close = [previous = std::move(popupData.Close), shown] {
     if (previous) previous();
-    if (shown) shown->Hide();
+    if (shown) shown->Dismiss();  // also when it still waits in the queue
   };
 
   if (!popupData.NoHide && !popupData.HideOnBackButton && !popupData.HideOnClickAnywhere &&

@@ -100,6 +100,14 @@ void UIPopup::ClickContainer() {
   if (hideOnClickContainer || hideOnClickAnywhere) Hide();
 }
 
+void UIPopup::Dismiss() {
+  if (isHidden() && detail::QueueRemove(this)) {
+    OnHideFinished();
+    return;
+  }
+  Hide();
+}
+
 void UIPopup::Notify(std::string_view kind) {
   PopupNotification n{std::string(kind), popupName, labelTexts(), gameObject()};
   Popups::Notifications().Invoke(n);
@@ -170,6 +178,13 @@ void OnPopupShowStarted(UIPopup* popup) {
   auto& s = state();
   std::erase_if(s.shown, [popup](const engine::Handle<UIPopup>& h) { return !h || h.Get() == popup; });
   s.shown.emplace_back(popup);
+}
+
+bool QueueRemove(UIPopup* popup) {
+  auto& q = state().queue;
+  const auto before = q.size();
+  std::erase_if(q, [popup](const engine::Handle<UIPopup>& h) { return h.Get() == popup; });
+  return q.size() != before;
 }
 
 void QueueAdd(UIPopup* popup) {

@@ -23,5 +23,7 @@ State& state();
 // Called by a popup when it has hidden, so the queue can show the next one.
 void OnPopupHidden(UIPopup* popup);
 void OnPopupShowStarted(UIPopup* popup);
+// Takes a popup that still waits out of the queue; false when it was not waiting.
+bool QueueRemove(UIPopup* popup);
 
 }  // namespace ui::detail

@@ -182,6 +182,25 @@ TEST_F(PopupManagerTest, CloseHidesOnceAndOnHideRunsOnce) {
   EXPECT_EQ(ui::Input::BackButton(), false);
 }
 
+TEST_F(PopupManagerTest, ClosingAPopupThatStillWaitsTakesItOutOfTheQueue) {
+  auto first = Args("TextOkeyPopup", "Ошибка", "Неудалось обновить данные");
+  first.NoHide = true;
+  auto waiting = Args("TextOkeyPopup", "Оповещение", "Письмо уже отправлено, попробуй позже");
+  waiting.NoHide = true;
+  int waitingHides = 0;
+  waiting.OnHide = [&](GameObject*) { ++waitingHides; };
+  PopupManager::ShowPopup(first);
+  PopupManager::ShowPopup(waiting);
+  w.StepFor(0.3);
+  waiting.Close();  // closed before its turn
+  EXPECT_EQ(waitingHides, 1) << "its hide action runs once, at the close";
+  first.Close();
+  w.StepFor(1.0);
+  EXPECT_EQ(waitingHides, 1);
+  EXPECT_EQ(ui::Popups::visible().size(), 0u) << "the closed popup never shows later";
+  EXPECT_EQ(ui::PopupQueue::count(), 0);
+}
+
 TEST_F(PopupManagerTest, RepeaterReportsEveryEarlierShowAtTheNthHide) {
   auto* go = GameObject::Create("Repeater");
   auto* repeater = go->AddComponent<TesmarGroup::Popup::PopupRepeater>();
