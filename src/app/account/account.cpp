@@ -348,11 +348,18 @@ void Account::UpdateFirebaseToken() {
 }
 
 engine::Task<void> Account::UpdateFirebaseTokenRoutine() {
+  // Stopped halfway (the object went inactive), the send must not stay marked in flight.
+  struct InFlight {
+    engine::Handle<Account> account;
+    ~InFlight() {
+      if (Account* a = account.Get()) a->_sendingFirebaseToken = false;
+    }
+  } inFlight{engine::Handle<Account>(this)};
   const std::string token = _firebaseToken;
   ResponsePair response{"", 0};
   try {
     response = co_await UniversalRequest::PostWebRequest(NetworkConstant::ENDPOINT_DEVICES,
-                                                         "platform=android&deviceID=" + token);
+                                                         "platform=android&deviceID=" + FormValue(token));
   } catch (const std::exception& e) {
     engine::Debug::LogError(e.what());
   }

@@ -301,6 +301,26 @@ TEST_F(AccountTest, SignInRegistersTheDeviceAndStoresEncrypted) {
   EXPECT_EQ(account->GetAccountStatus(), AccountStatus::NonAuthorize);
 }
 
+TEST_F(AccountTest, APushTokenSendStoppedHalfwayDoesNotBlockLaterOnes) {
+  Script("POST", "/oauth/token", {{.status = 200, .body = TokenJson("acc-1", "ref-1")}});
+  Script("GET", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
+  Script("POST", "/api/devices/", {{.status = 200, .body = "{}", .delay = std::chrono::milliseconds(400)},
+                                   {.status = 200, .body = "{}"}});
+  Account* account = StartAccount();
+  auto login = account->LoginUser("grant_type=password&username=ivan&password=secret1&client_id=x&client_secret=y");
+  EXPECT_EQ(Await(login), 200);
+  EXPECT_TRUE(WaitStatus(account, AccountStatus::Authorize));
+  account->SetFirebaseToken("push-token-1");
+  EXPECT_TRUE(Run([&] { return RequestsTo("POST", "/api/devices/").size() == 1; }));
+  // The object goes inactive while the answer is on its way: the routine stops.
+  account->gameObject()->SetActive(false);
+  account->gameObject()->SetActive(true);
+  account->SetFirebaseToken("push-token-2");
+  EXPECT_TRUE(Run([&] { return RequestsTo("POST", "/api/devices/").size() == 2; }));
+  EXPECT_EQ(nettest::DecodeForm(RequestsTo("POST", "/api/devices/").back().body),
+            (Fields{{"platform", "android"}, {"deviceID", "push-token-2"}}));
+}
+
 TEST_F(AccountTest, RegistrationResults) {
   struct Case {
     const char* body;
