@@ -22,7 +22,6 @@
 #include "app/startup/application_init.h"
 #include "app/startup/check_app_version.h"
 #include "app/startup/check_interner_available.h"
-#include "app/startup/filled_image.h"
 #include "app/startup/get_global_settings.h"
 #include "app/startup/init_app.h"
 #include "platform/engine.h"
@@ -276,7 +275,8 @@ void BuildLoadingScene(engine::Scene&) {
   loading->viewCategory = "Loading";
   loading->viewName = "Loading";
   Label(view, "Title", "Загрузка");
-  auto* bar = GameObject::Create("Progress", view)->AddComponent<FilledImage>();
+  auto* bar = GameObject::Create("Progress", view)->AddComponent<engine::Image>();
+  bar->type = engine::Image::Type::Filled;
   bar->fillAmount = 0;
   auto* text = Label(view, "ProgressText", "");
   auto* slider = GameObject::Create("ProgressSlider", view)->AddComponent<engine::Slider>();

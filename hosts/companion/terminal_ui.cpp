@@ -4,7 +4,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/startup/filled_image.h"
 #include "platform/engine.h"
 #include "platform/ui_views.h"
 #include "runtime/core/world.h"
@@ -45,7 +44,7 @@ void Describe(const GameObject* go, std::ostringstream& s, const std::string& in
     auto* hintText = hint ? hint->GetComponent<engine::Text>() : nullptr;
     s << indent << (hintText ? hintText->text : go->name()) << ": «" << f->displayText() << "»   type " << path << " ТЕКСТ\n";
     return;  // its placeholder is part of the field
-  } else if (auto* img = go->GetComponent<FilledImage>()) {
+  } else if (auto* img = go->GetComponent<engine::Image>(); img && img->type == engine::Image::Type::Filled) {
     s << indent << Bar(img->fillAmount) << "\n";
   } else if (auto* t = go->GetComponent<engine::Text>(); t && !t->text.empty()) {
     s << indent << t->text << "\n";

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/startup/filled_image.h"
 #include "platform/content.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
@@ -15,7 +14,7 @@
 
 class ApplicationInit : public engine::Component {
  public:
-  engine::Handle<FilledImage> imgProgress;
+  engine::Handle<engine::Image> imgProgress;
   engine::Handle<engine::Text> txtProgressor;
   engine::Handle<engine::Slider> sliderProgress;  // may be absent
   bool autorunScene = true;

@@ -80,6 +80,10 @@ class Image : public Component {
  public:
   SpritePtr sprite;
   Color color;
+  // A filled image draws `fillAmount` of itself, from 0 (nothing) to 1 (whole): progress bars.
+  enum class Type { Simple, Filled };
+  Type type = Type::Simple;
+  float fillAmount = 1;
 };
 
 class Button : public Component {

@@ -81,7 +81,7 @@ class SequenceTest : public nettest::NetFixture {
     auto* go = engine::GameObject::Create("Loader");
     go->SetActive(false);
     auto* init = go->AddComponent<ApplicationInit>();
-    init->imgProgress = go->AddComponent<FilledImage>();
+    init->imgProgress = go->AddComponent<engine::Image>();
     init->txtProgressor = go->AddComponent<engine::Text>();
     init->sliderProgress = go->AddComponent<engine::Slider>();
     init->imgProgress->fillAmount = 0;
