@@ -49,14 +49,9 @@ class SeedContent : public ::testing::Test {
     runtime::ResetContent();
     runtime::ConfigureContent({.contentBaseUrl = _server->Info().contentBaseUrl, .cacheFolder = {}});
   }
-  // Frames on the manual clock, with real time passing for the server: at most 10 s.
+  // Frames on the manual clock, with real time passing for the server.
   bool StepUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 10'000; ++i) {
-      if (done()) return true;
-      _world.Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    return _world.StepUntilAnswered(done, 10'000, std::chrono::milliseconds(1));
   }
 
   void TearDown() override {

@@ -69,20 +69,9 @@ class EndToEnd : public ::testing::Test {
     ui::Reset();
   }
 
-  bool Run(const std::function<bool()>& done, int maxFrames = 4000) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      tw.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    return done();
-  }
+  bool Run(const std::function<bool()>& done, int maxFrames = 4000) { return tw.StepUntilAnswered(done, maxFrames); }
   template <class T>
-  T Await(engine::Task<T>& task) {
-    task.Start();
-    EXPECT_TRUE(Run([&] { return task.IsDone(); })) << "task did not finish";
-    return task.Result();
-  }
+  T Await(engine::Task<T>& task) { return tw.Await(task); }
   Account* StartAccount() {
     Account* account = engine::GameObject::Create("Account")->AddComponent<Account>();
     tw.Step();

@@ -96,21 +96,10 @@ class ReferenceServerTest : public engagementtest::DevicesFixture {
   }
 
   // Frames with a little real time each so that the server's answers arrive; bounded.
-  bool Run(const std::function<bool()>& done, int maxFrames = 4000) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      tw.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    return done();
-  }
+  bool Run(const std::function<bool()>& done, int maxFrames = 4000) { return tw.StepUntilAnswered(done, maxFrames); }
 
   template <class T>
-  T Await(engine::Task<T>& task) {
-    task.Start();
-    EXPECT_TRUE(Run([&] { return task.IsDone(); })) << "task did not finish";
-    return task.Result();
-  }
+  T Await(engine::Task<T>& task) { return tw.Await(task); }
 
   // The server's own record of what it answered on `path`.
   std::vector<int> StatusesOf(const std::string& method, const std::string& path) const {

@@ -113,14 +113,7 @@ class ScreensWorld : public ::testing::Test {
   static bool Shown(const engine::Component* c) { return c->gameObject()->activeSelf(); }
 
   // Frames with a little real time each, so the server's answers arrive; bounded.
-  bool Run(const std::function<bool()>& done, int maxFrames = 3000) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      tw.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    return done();
-  }
+  bool Run(const std::function<bool()>& done, int maxFrames = 3000) { return tw.StepUntilAnswered(done, maxFrames); }
   void Settle(int frames = 30) {
     for (int i = 0; i < frames; ++i) {
       tw.Step();

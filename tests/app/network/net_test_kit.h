@@ -87,14 +87,7 @@ class NetFixture : public ::testing::Test {
   }
 
   // Frames with a little real time each, so the server's answers arrive; bounded.
-  bool Run(const std::function<bool()>& done, int maxFrames = 3000) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      tw.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    return done();
-  }
+  bool Run(const std::function<bool()>& done, int maxFrames = 3000) { return tw.StepUntilAnswered(done, maxFrames); }
   // Runs frames for `seconds` of frame time.
   void RunFor(double seconds) {
     const double until = engine::Time::unscaledTime() + seconds - 1e-9;
@@ -105,11 +98,7 @@ class NetFixture : public ::testing::Test {
   }
 
   template <class T>
-  T Await(engine::Task<T>& task, int maxFrames = 3000) {
-    task.Start();
-    EXPECT_TRUE(Run([&] { return task.IsDone(); }, maxFrames)) << "task did not finish";
-    return task.Result();
-  }
+  T Await(engine::Task<T>& task, int maxFrames = 3000) { return tw.Await(task, maxFrames); }
 
   bool LogContains(const std::string& needle) const {
     for (auto& l : log)

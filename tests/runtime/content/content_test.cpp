@@ -58,20 +58,9 @@ class ContentTest : public ::testing::Test {
     _bStatus = status;
   }
 
-  bool Run(const std::function<bool()>& done, int maxFrames = 3000) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (done()) return true;
-      tw.Step();
-      std::this_thread::sleep_for(std::chrono::microseconds(300));
-    }
-    return done();
-  }
+  bool Run(const std::function<bool()>& done, int maxFrames = 3000) { return tw.StepUntilAnswered(done, maxFrames); }
   template <class T>
-  T Await(engine::Task<T>& task) {
-    task.Start();
-    EXPECT_TRUE(Run([&] { return task.IsDone(); }));
-    return task.Result();
-  }
+  T Await(engine::Task<T>& task) { return tw.Await(task); }
   void Await(content::AsyncOperationHandle& h) { EXPECT_TRUE(Run([&] { return h.IsDone(); })); }
 
   size_t BundleRequests(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "runtime/core/application_state.h"
 
@@ -41,6 +42,16 @@ bool TestWorld::StepUntil(const std::function<bool()>& done, int maxFrames) {
   for (int i = 0; i < maxFrames; ++i) {
     if (done()) return true;
     _world->Step();
+  }
+  return done();
+}
+
+bool TestWorld::StepUntilAnswered(const std::function<bool()>& done, int maxFrames,
+                                  std::chrono::microseconds realPerFrame) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    _world->Step();
+    std::this_thread::sleep_for(realPerFrame);
   }
   return done();
 }

@@ -1,6 +1,9 @@
 #pragma once
 // A world for tests: manual clock, temporary data folder, switchable reachability, and
 // frame stepping that is always bounded so no test can hang.
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +29,18 @@ class TestWorld {
   bool StepUntil(const std::function<bool()>& done, int maxFrames = 600);
   // Steps frames at the clock's rate until `seconds` of frame time have passed.
   void StepFor(double seconds);
+  // Like StepUntil, with `realPerFrame` of real time after each frame so that a server or a
+  // worker thread can answer meanwhile; at most `maxFrames`.
+  bool StepUntilAnswered(const std::function<bool()>& done, int maxFrames = 4000,
+                         std::chrono::microseconds realPerFrame = std::chrono::microseconds(300));
+  // Starts `task`, steps until it is done (as StepUntilAnswered) and gives its result; a task
+  // that does not finish fails the test and rethrows "Task is not finished".
+  template <class T>
+  decltype(auto) Await(engine::Task<T>& task, int maxFrames = 4000) {
+    task.Start();
+    EXPECT_TRUE(StepUntilAnswered([&] { return task.IsDone(); }, maxFrames)) << "task did not finish";
+    return task.Result();
+  }
   void SetOnline(bool online);
 
   // An empty scene, loaded and active, registered under `name`.
