@@ -87,13 +87,7 @@ engine::Task<void> AccountBase::UpdateInformationRoutine() {
 }
 
 void AccountBase::SaveInformation() {
-  try {
-    if (_userInformation) _userInformation->SaveInformation();
-    if (_bearerToken) _bearerToken->SaveInformation(_userInformation ? _userInformation->Username() : std::string());
-    engine::Debug::Log("Information save in prefs");
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(std::string("Information not saved: ") + e.what());
-  }
+  SaveAccountRecords(_userInformation.get(), _bearerToken ? &*_bearerToken : nullptr);
 }
 
 void AccountBase::Logout() {

@@ -85,4 +85,14 @@ std::string UserDataUpdate::ToJson(bool omitNulls) const {
   return json::Serialize(*this, options);
 }
 
+void SaveAccountRecords(const UserInformation* information, const BearerToken* token) {
+  try {
+    if (information) information->SaveInformation();
+    if (token) token->SaveInformation(information ? information->Username() : std::string());
+    engine::Debug::Log("Information save in prefs");
+  } catch (const std::exception& e) {
+    engine::Debug::LogError(std::string("Information not saved: ") + e.what());
+  }
+}
+
 }  // namespace TesmarGroup::Network

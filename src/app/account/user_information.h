@@ -7,6 +7,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "app/network/bearer_token.h"
 #include "platform/engine/events.h"
 #include "platform/engine/task.h"
 #include "platform/json.h"
@@ -140,5 +141,9 @@ constexpr auto JsonMembers(json::For<UserDataUpdate>) {
                     json::Member("info", &D::_info),     json::Member("region", &D::_region),
                     json::Member("pin", &D::_pin)};
 }
+
+// Stores the profile and the token record encrypted (the token with the user name as salt);
+// a failure is logged, not thrown.
+void SaveAccountRecords(const UserInformation* information, const BearerToken* token);
 
 }  // namespace TesmarGroup::Network
