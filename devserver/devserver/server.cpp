@@ -104,6 +104,32 @@ std::string IsoTime() {
   return buffer;
 }
 
+// A transaction that is undone unless committed, so that a handler failing half way leaves
+// neither its partial writes nor an open transaction behind for the next request.
+class Transaction {
+ public:
+  explicit Transaction(Database& db) : _db(db) { _db.Exec("BEGIN"); }
+  ~Transaction() {
+    if (_open) {
+      try {
+        _db.Exec("ROLLBACK");
+      } catch (const std::exception& e) {
+        std::cerr << "companion-server: rollback failed: " << e.what() << "\n";
+      }
+    }
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void Commit() {
+    _db.Exec("COMMIT");
+    _open = false;
+  }
+
+ private:
+  Database& _db;
+  bool _open = true;
+};
+
 struct Caller {
   std::int64_t userId = 0;
   bool isAdmin = false;
@@ -802,7 +828,7 @@ void Server::Impl::UpdateCurrentUser(const Request& req, Response& res) {
   }
   if (!errors.empty()) return SendInvalid(res, errors);
 
-  db->Exec("BEGIN");
+  Transaction transaction(*db);
   auto set = [&](const char* sql, const std::string& value) { db->Prepare(sql).BindAll(value, caller->userId).Run(); };
   if (email) {
     auto current = db->Prepare("SELECT email FROM users WHERE id = ?");
@@ -828,7 +854,7 @@ void Server::Impl::UpdateCurrentUser(const Request& req, Response& res) {
   if (const auto it = body.find("mood"); it != body.end() && !it->is_null()) {
     db->Prepare("UPDATE users SET mood = ? WHERE id = ?").BindAll(it->get<std::int64_t>(), caller->userId).Run();
   }
-  db->Exec("COMMIT");
+  transaction.Commit();
   SendJson(res, 200, UserJson(caller->userId));
 }
 
@@ -921,13 +947,13 @@ void Server::Impl::RestoreSet(const Request& req, Response& res) {
   auto lock = db->Lock();
   const auto userId = CheckPin(email, pin, res);
   if (!userId) return;
-  db->Exec("BEGIN");
+  Transaction transaction(*db);
   db->Prepare("UPDATE users SET password_hash = ? WHERE id = ?").BindAll(hash, *userId).Run();
   db->Prepare("DELETE FROM restore_pins WHERE user_id = ?").BindAll(*userId).Run();
   // A new password ends every session of the old one.
   // A time far in the past: outside every reuse interval.
   db->Prepare("UPDATE tokens SET revoked = 1 WHERE user_id = ?").BindAll(*userId).Run();
-  db->Exec("COMMIT");
+  transaction.Commit();
   SendMessage(res, 200, "The password has been changed.");
 }
 

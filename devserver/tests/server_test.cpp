@@ -321,6 +321,28 @@ TEST_F(ServerTest, PasswordRecoveryWithThePinFromTheOutbox) {
   EXPECT_EQ(client->Get("/api/users/current", Bearer(oldToken))->status, 401) << "old sessions end with the old password";
 }
 
+TEST_F(ServerTest, AProfileChangeThatFailsHalfwayIsUndoneAndLaterChangesStillWork) {
+  ASSERT_EQ(CreateUser("halfway", "halfway@example.ru"), 200);
+  const auto token = Login("halfway")["access_token"].get<std::string>();
+  auto client = Client();
+  // The confirmation mail of a new address cannot be written: the change fails inside its transaction.
+  const auto outbox = server->OutboxDir();
+  fs::remove_all(outbox);
+  std::ofstream(outbox) << "not a folder";
+  auto failed = client->Put("/api/users/current", Bearer(token), json{{"email", "new@example.ru"}, {"info", "a"}}.dump(), "");
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->status, 500);
+  fs::remove(outbox);
+  fs::create_directories(outbox);
+
+  auto next = client->Put("/api/users/current", Bearer(token), json{{"info", "b"}}.dump(), "");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->status, 200) << next->body;
+  const auto me = json::parse(client->Get("/api/users/current", Bearer(token))->body);
+  EXPECT_EQ(me["Email"], "halfway@example.ru") << "the failed change is undone";
+  EXPECT_EQ(me["Info"], "b");
+}
+
 TEST_F(ServerTest, AdministratorCallsNeedTheAdministrator) {
   ASSERT_EQ(CreateUser("player", "player@example.ru"), 200);
   const auto user = Login("player")["access_token"].get<std::string>();
