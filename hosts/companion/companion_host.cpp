@@ -280,6 +280,8 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
         if (!runner.Advance()) return false;
         return runner.pending();
       });
+      // A quit before the last line leaves the rest unrun: the scenario did not reach its end.
+      if (!interactive) runner.Abandon("the application quit before this command");
       if (runner.failed()) {
         err << "companion: " << options.scriptFile << ": " << runner.failure() << "\n";
         exitCode = 1;

@@ -116,6 +116,11 @@ void ScenarioRunner::Fail(const Command& c, const std::string& why) {
   if (stopOnFailure) _failure = text;
 }
 
+void ScenarioRunner::Abandon(const std::string& why) {
+  if (failed() || _next >= _commands.size()) return;
+  Fail(_commands[_next], why);
+}
+
 bool ScenarioRunner::Advance() {
   while (!failed() && _next < _commands.size()) {
     const Command c = _commands[_next];  // a copy: acting may add commands

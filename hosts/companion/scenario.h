@@ -52,6 +52,8 @@ class ScenarioRunner {
   // Whether the first wait or until has been reached (the commands before it act before the
   // first frame).
   bool reachedWait() const { return _reachedWait; }
+  // Fails the command that would run next (the run ended before it); nothing when none is left.
+  void Abandon(const std::string& why);
   // Interactive use goes on after a failed command; a script stops.
   bool stopOnFailure = true;
   std::function<void(const std::string&)> onFailure;

@@ -235,6 +235,11 @@ TEST_F(CompanionEndToEnd, AFailedWaitEndsTheScenarioWithItsLine) {
   EXPECT_EQ(bad.code, 2);
   EXPECT_NE(bad.err.find("line 2: jump 3: unknown command"), std::string::npos) << bad.err;
   EXPECT_TRUE(bad.trace.empty()) << "a scenario that does not parse does not start";
+
+  // Lines after a quit never run: the scenario did not reach its end.
+  RunResult quit = RunScript("until scene Main\nquit\nuntil view Onboarding\n");
+  EXPECT_EQ(quit.code, 1);
+  EXPECT_NE(quit.err.find("line 3: until view Onboarding"), std::string::npos) << quit.err;
 }
 
 // Recovery needs the pin the server mails, so the test drives an interactive session and types

@@ -92,6 +92,14 @@ TEST_F(ScenarioRun, CommandsBeforeTheFirstWaitActAtOnceAndUntilHoldsTheRest) {
   EXPECT_TRUE(runner.Advance());
   EXPECT_EQ(acted.back(), "event B");
   EXPECT_FALSE(runner.pending());
+  runner.Abandon("the application quit before this command");
+  EXPECT_FALSE(runner.failed()) << "a finished scenario has nothing left to abandon";
+
+  // A run that ends during a wait fails on the waiting line.
+  auto cut = Runner("event C\nwait 5\nevent D\n");
+  EXPECT_TRUE(cut.Advance());
+  cut.Abandon("the application quit before this command");
+  EXPECT_EQ(cut.failure(), "line 2: wait 5: the application quit before this command");
 }
 
 TEST_F(ScenarioRun, UntilSeesOnlyRecordsSinceTheLastActingCommand) {
