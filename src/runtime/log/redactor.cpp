@@ -44,6 +44,29 @@ size_t JsonStringEnd(std::string_view t, size_t p) {
   return t.size();
 }
 
+// End of a JSON string that is itself inside a JSON string (\"name\":\"value\"), contents
+// starting at `p`: the index of the backslash of the closing \", or size. The text is unescaped
+// once on the fly, so a quote inside the value (\\\" there) does not end it.
+size_t EscapedJsonStringEnd(std::string_view t, size_t p) {
+  bool innerEscape = false;
+  while (p < t.size()) {
+    const size_t at = p;
+    char c = t[p++];
+    if (c == '\\') {
+      if (p >= t.size()) break;
+      c = t[p++];
+    }
+    if (innerEscape) {
+      innerEscape = false;
+    } else if (c == '\\') {
+      innerEscape = true;
+    } else if (c == '"') {
+      return at;
+    }
+  }
+  return t.size();
+}
+
 size_t BareValueEnd(std::string_view t, size_t p, std::string_view stops) {
   while (p < t.size() && !IsSpace(t[p]) && stops.find(t[p]) == std::string_view::npos) ++p;
   return p;
@@ -123,8 +146,7 @@ void FindStructural(std::string_view t, std::vector<Range>& out) {
     }
     Range value{p, p};
     if (escaped && t.compare(p, 2, "\\\"") == 0) {
-      const size_t close = t.find("\\\"", p + 2);
-      value = {p + 2, close == std::string_view::npos ? t.size() : close};
+      value = {p + 2, EscapedJsonStringEnd(t, p + 2)};
     } else if (p < t.size() && t[p] == '"' && c == ':') {
       value = {p + 1, JsonStringEnd(t, p + 1)};
     } else if (c == '=' && p < t.size() && (t[p] == '"' || t[p] == '\'')) {

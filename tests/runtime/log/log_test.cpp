@@ -56,6 +56,8 @@ TEST_F(LogTest, RedactsSensitiveValuesAndLeavesTheRest) {
       {R"({"Access_Token" : "xyz", "expires_in": 3600})", R"({"Access_Token" : "***", "expires_in": 3600})"},
       {R"({"pin":1234,"token":null,"secret":{"a":1}})", R"({"pin":***,"token":null,"secret":{"a":1}})"},
       {R"(body "{\"password\":\"hunter2\",\"x\":1}")", R"(body "{\"password\":\"***\",\"x\":1}")"},
+      // A quote and a backslash inside the nested value: {"password":"p\"w\\x"} as a string.
+      {R"(body "{\"password\":\"p\\\"w\\\\x\",\"x\":1}")", R"(body "{\"password\":\"***\",\"x\":1}")"},
       {"Received Registration Token: fcm-123 done", "Received Registration Token: *** done"},
       {"Authorization: Bearer eyJ.abc.def", "Authorization: Bearer ***"},
       {"authorization: Basic cXB1bGJyOnNlY3JldA== next", "authorization: Basic *** next"},
