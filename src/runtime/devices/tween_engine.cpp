@@ -125,9 +125,12 @@ TweenEngine::Node* TweenEngine::FindTopLevel(TweenId id) const {
 TweenEngine::Node* TweenEngine::FindEditableSequence(TweenId id) const {
   Node* n = Find(id);
   if (!n || !n->sequence) return nullptr;
-  if (n->started) {
-    engine::Debug::LogWarning("A sequence that is already playing cannot be changed");
-    return nullptr;
+  // A nested sequence plays as part of its outermost one.
+  for (const Node* p = n; p; p = p->parent) {
+    if (p->started) {
+      engine::Debug::LogWarning("A sequence that is already playing cannot be changed");
+      return nullptr;
+    }
   }
   return n;
 }
@@ -244,9 +247,10 @@ void TweenEngine::Advance(Node& n, double dt) {
   const double loop = OneLoop(n);
   const double total = loop <= 0 ? 0 : n.loops < 0 ? std::numeric_limits<double>::infinity() : n.loops * loop;
   const double to = std::min(n.elapsed + dt, total);
-  MoveTo(n, n.started ? n.elapsed : -1, to);
+  const double from = n.started ? n.elapsed : -1;
+  n.started = true;  // before any callback runs: its entries may not change under the walk
+  MoveTo(n, from, to);
   n.elapsed = to;
-  n.started = true;
   if (n.killed) return;  // a callback killed it
   Run(n.onUpdate, "update");
   if (to >= total) Finish(n, true);
@@ -377,9 +381,10 @@ void TweenEngine::Kill(TweenId id, bool complete) {
     const double loop = OneLoop(*n);
     double end = 0;
     if (loop > 0) end = n->loops < 0 ? (std::floor(n->elapsed / loop) + 1) * loop : n->loops * loop;
-    MoveTo(*n, n->started ? n->elapsed : -1, end);
-    n->elapsed = end;
+    const double from = n->started ? n->elapsed : -1;
     n->started = true;
+    MoveTo(*n, from, end);
+    n->elapsed = end;
     if (!n->killed) {
       Run(n->onUpdate, "update");
       Finish(*n, true);

@@ -199,3 +199,32 @@ TEST_F(TweeningTest, ZeroDurationAndNullService) {
 }
 
 }  // namespace
+
+// A callback that tries to extend the sequence it runs in (or a sequence nested in it)
+// must not reshape the timeline being walked: the change is refused.
+TEST_F(TweeningTest, PlayingSequencesAndTheirNestedSequencesRefuseChanges) {
+  std::vector<std::string> log;
+  auto seq = tween::NewSequence();
+  seq.AppendCallback([&] {
+    seq.AppendCallback([&] { log.push_back("late"); });
+    log.push_back("first");  // reads its own capture after the attempt
+  });
+  seq.AppendInterval(0.3);
+  world.Step(5);
+  EXPECT_EQ(log, std::vector<std::string>{"first"});
+
+  log.clear();
+  auto outer = tween::NewSequence();
+  auto inner = tween::NewSequence();
+  float v = 0;
+  inner.Append(Linear(v, 1, 0.2));
+  const std::string nested = "nested";
+  inner.InsertCallback(0.1, [&, nested] {
+    inner.AppendCallback([&] { log.push_back("late"); });
+    log.push_back(nested);
+  });
+  outer.Append(inner);
+  world.Step(4);
+  EXPECT_EQ(log, std::vector<std::string>{"nested"});
+  EXPECT_FALSE(outer.IsActive());
+}
