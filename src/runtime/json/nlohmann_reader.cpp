@@ -121,7 +121,7 @@ Status ParseDom(std::string_view text, nlohmann::json& out, std::size_t maxDepth
     };
     out = nlohmann::json::parse(text.begin(), text.end(), limitDepth);
     if (tooDeep) return TooDeep();
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {  // parse errors, and numbers too large for a double
     return Status::Failure(std::string("JSON text does not parse: ") + error.what());
   }
   return {};

@@ -280,6 +280,10 @@ TEST_P(JsonReading, MalformedTextFails) {
       "{\"Username\":\"\xFF\"}",
       R"({"Level":1e})",
       R"({Username:"a"})",
+      // Beyond any double: a refusal, never an escaped exception.
+      R"({"Ratio":1e400})",
+      R"({"Extra":[1e400]})",
+      R"({"unknown":-1e400})",
   };
   for (const char* text : cases) {
     auto profile = json::Deserialize<Profile>(text, Options());
