@@ -65,7 +65,7 @@ Config LoadConfig(const std::filesystem::path& file) {
     nlohmann::json json;
     try {
       json = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // also numbers beyond a double
       throw ConfigError("config file " + file.string() + " is not valid JSON: " + e.what());
     }
     if (!json.is_object()) throw ConfigError("config file " + file.string() + " must hold a JSON object");

@@ -77,7 +77,7 @@ TEST_F(ConfigTest, NoFileMeansDefaultsAndEnvironmentOnly) {
 }
 
 TEST_F(ConfigTest, BadFilesAreClearErrors) {
-  const char* bad[] = {"{not json", "[1,2]", R"({"api_host":5})", R"({"api_hots":"x"})"};
+  const char* bad[] = {"{not json", "[1,2]", R"({"api_host":5})", R"({"api_hots":"x"})", R"({"api_host":1e400})"};
   for (const char* text : bad) {
     Write(text);
     EXPECT_THROW(runtime::LoadConfig(_file), ConfigError) << text;
