@@ -7,6 +7,7 @@
 #include "app/account/user_information.h"
 #include "app/network/bearer_token.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/main_thread.h"
 #include "platform/engine/time.h"
 #include "platform/ui_views.h"
 #include "runtime/core/world.h"
@@ -88,6 +89,13 @@ void Trace::OnPopup(const std::string& kind, const std::string& name, const std:
   Write("popup", {{"name", name}, {"title", title}, {"message", message}, {"action", kind}});
 }
 
+void Trace::OnLog(engine::LogLevel level, const std::string& text) {
+  if (_writing) return;
+  _writing = true;
+  Write("log", {{"level", engine::LogLevelName(level)}, {"text", text}});
+  _writing = false;
+}
+
 void Trace::OnStatusChange() {
   auto* account = TesmarGroup::Network::Account::Live();
   if (!account) return;
@@ -120,11 +128,17 @@ void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics)
     if (e.parameter) fields["value"] = e.parameter->value;
     Write("analytics", std::move(fields));
   });
-  _logSub = engine::Debug::AddListener([this](engine::LogLevel level, const std::string& text) {
-    if (_writing) return;
-    _writing = true;
-    Write("log", {{"level", engine::LogLevelName(level)}, {"text", text}});
-    _writing = false;
+  _alive = std::make_shared<bool>(true);
+  _logSub = engine::Debug::AddListener([this, alive = _alive](engine::LogLevel level, const std::string& text) {
+    // The records are kept and written on the main thread only (the scenario reads them there);
+    // a line from another thread (the push service's) follows in the next frame.
+    if (!engine::MainThread::IsMainThread()) {
+      engine::MainThread::Post([this, alive, level, text] {
+        if (*alive) OnLog(level, text);
+      });
+      return;
+    }
+    OnLog(level, text);
   });
   _prefsSub = engine::PlayerPrefs::AddChangeListener([this](const std::string& key, const std::optional<engine::PrefValue>& value) {
     json v = nullptr;
@@ -145,6 +159,7 @@ void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics)
 void Trace::Detach() {
   if (!_attached) return;
   _attached = false;
+  *_alive = false;
   ui::Views::Messages().Unsubscribe(_viewSub);
   ui::Popups::Notifications().Unsubscribe(_popupSub);
   ui::GameEvents::Sent().Unsubscribe(_eventSub);

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
 
 namespace engine {
@@ -55,11 +56,14 @@ class Trace {
  private:
   void OnPopup(const std::string& kind, const std::string& name, const std::vector<std::string>& texts);
   void OnStatusChange();
+  void OnLog(engine::LogLevel level, const std::string& text);
 
   std::ofstream _file;
   std::ostream* _out = nullptr;
   std::vector<nlohmann::json> _records;
   bool _writing = false;  // a log line written while writing a record is not traced again
+  // Lines logged on other threads are posted to the main thread; they are dropped once detached.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(false);
 
   engine::World* _world = nullptr;
   runtime::RecordingAnalytics* _analytics = nullptr;

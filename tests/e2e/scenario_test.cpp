@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hosts/companion/scenario.h"
 #include "hosts/companion/trace.h"
+#include "platform/engine/debug.h"
+#include "runtime/devices/recording_analytics.h"
 #include "tests/support/world/test_world.h"
 
 namespace {
@@ -132,6 +135,23 @@ TEST_F(ScenarioRun, WaitCountsTimeAndAFailedActionStopsAScriptButNotASession) {
   EXPECT_TRUE(session.Advance());
   EXPECT_EQ(reported.size(), 1u);
   EXPECT_EQ(acted.back(), "event Later");
+}
+
+TEST(TraceRecords, LogLinesFromOtherThreadsAreRecordedOnTheMainThread) {
+  testkit::TestWorld world;
+  runtime::RecordingAnalytics analytics;
+  companion::Trace trace("");
+  trace.Attach(world.world(), analytics);
+  auto has = [&] {
+    for (auto& r : trace.records())
+      if (r.value("kind", "") == "log" && r.value("text", "") == "from a worker") return true;
+    return false;
+  };
+  std::thread([] { engine::Debug::Log("from a worker"); }).join();
+  EXPECT_FALSE(has()) << "a worker thread appended to the records the scenario reads on the main thread";
+  world.Step();
+  EXPECT_TRUE(has());
+  trace.Detach();
 }
 
 }  // namespace
