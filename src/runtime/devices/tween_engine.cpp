@@ -40,6 +40,7 @@ struct TweenEngine::Node {
   // State.
   bool playing = true;
   bool killed = false;
+  bool completing = false;  // its end is being played: a callback's Kill or Complete waits for that
   bool started = false;  // advanced at least once (settings of a sequence are then fixed)
   Node* parent = nullptr;
   double delayElapsed = 0;
@@ -253,6 +254,7 @@ void TweenEngine::Advance(Node& n, double dt) {
   n.elapsed = to;
   if (n.killed) return;  // a callback killed it
   Run(n.onUpdate, "update");
+  if (n.killed) return;
   if (to >= total) Finish(n, true);
 }
 
@@ -353,6 +355,7 @@ void TweenEngine::PlaceChild(Node& child, double local) {
 }
 
 void TweenEngine::Finish(Node& n, bool runComplete) {
+  n.completing = true;
   if (runComplete) Run(n.onComplete, "complete");
   MarkKilled(n);
 }
@@ -374,9 +377,10 @@ void TweenEngine::Sweep() {
 
 void TweenEngine::Kill(TweenId id, bool complete) {
   Node* n = FindTopLevel(id);
-  if (!n) return;
+  if (!n || n->completing) return;
   ++_updating;
   if (complete && !TargetGone(*n)) {
+    n->completing = true;
     if (n->delayElapsed < n->delay) n->delayElapsed = n->delay;
     const double loop = OneLoop(*n);
     double end = 0;

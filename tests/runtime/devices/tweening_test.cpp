@@ -228,3 +228,27 @@ TEST_F(TweeningTest, PlayingSequencesAndTheirNestedSequencesRefuseChanges) {
   EXPECT_EQ(log, std::vector<std::string>{"nested"});
   EXPECT_FALSE(outer.IsActive());
 }
+
+// A tween's own callbacks may kill or complete it: it then ends once, never twice and
+// never by calling itself again.
+TEST_F(TweeningTest, CallbacksThatKillOrCompleteTheirOwnTweenEndItOnce) {
+  float a = 0, b = 0, c = 0;
+  int completedA = 0, completedB = 0, completedC = 0, updatesB = 0;
+  tween::Tween ta, tb, tc;
+  ta = Linear(a, 1, 0.2).OnUpdate([&] { if (a >= 1) ta.Kill(); }).OnComplete([&] { ++completedA; });
+  tb = Linear(b, 1, 0.2).OnUpdate([&] {
+         if (++updatesB > 50) return;  // bounded even when the fault is there
+         if (b >= 1) tb.Complete();
+       }).OnComplete([&] { ++completedB; });
+  tc = Linear(c, 1, 0.2).OnComplete([&] {
+         ++completedC;
+         if (completedC < 50) tc.Complete();
+       });
+  world.Step(4);
+  EXPECT_FLOAT_EQ(a, 1.0f);
+  EXPECT_EQ(completedA, 0);  // killed by its update: no completion
+  EXPECT_EQ(completedB, 1);
+  EXPECT_LE(updatesB, 4);
+  EXPECT_EQ(completedC, 1);
+  EXPECT_FALSE(ta.IsActive() || tb.IsActive() || tc.IsActive());
+}
