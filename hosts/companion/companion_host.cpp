@@ -138,13 +138,6 @@ void ApplyEnvironment(HostOptions& o) {
   if (o.traceTarget.empty()) o.traceTarget = Env("COMPANION_TRACE");
   if (o.scriptFile.empty()) o.scriptFile = Env("COMPANION_SCRIPT");
   if (o.contentDir.empty()) o.contentDir = Env("COMPANION_CONTENT_DIR");
-  if (const std::string fps = Env("COMPANION_FPS"); !fps.empty()) {
-    try {
-      o.fps = std::stod(fps);
-    } catch (const std::exception&) {
-    }
-  }
-  if (!Env("COMPANION_LOG_CONSOLE").empty()) o.logToConsole = true;
 }
 
 int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& err) {

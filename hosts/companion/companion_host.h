@@ -17,9 +17,9 @@ struct HostOptions {
   bool logToConsole = false;
 };
 
-// Fills what is not set from COMPANION_CONFIG, COMPANION_DATA_DIR, COMPANION_FPS,
-// COMPANION_TRACE, COMPANION_SCRIPT, COMPANION_CONTENT_DIR and COMPANION_LOG_CONSOLE (the
-// build settings themselves have COMPANION_<NAME> variables of their own).
+// Fills what is not set from COMPANION_CONFIG, COMPANION_DATA_DIR, COMPANION_TRACE,
+// COMPANION_SCRIPT and COMPANION_CONTENT_DIR. COMPANION_FPS and COMPANION_LOG_CONSOLE are read
+// with their command-line options; the build settings have COMPANION_<NAME> variables of their own.
 void ApplyEnvironment(HostOptions& options);
 
 // The data folder used when neither the options nor the configuration name one.

@@ -10,11 +10,13 @@ int main(int argc, char** argv) {
   CLI::App app{"The companion application, headless: interactive in the terminal or driven by a scenario"};
   app.add_option("--config", options.configFile, "Build settings (the file companion-server --write-config writes)");
   app.add_option("--data-dir", options.dataDir, "Data folder (default: " + companion::DefaultDataDir() + ")");
-  app.add_option("--fps", options.fps, "Frames per second, 0 for unpaced")->capture_default_str();
+  // The command line wins over the variable, as for every other setting.
+  app.add_option("--fps", options.fps, "Frames per second, 0 for unpaced")->capture_default_str()->envname("COMPANION_FPS");
   app.add_option("--trace", options.traceTarget, "Write the trace as JSON lines to FILE (- for standard output)");
   app.add_option("--script", options.scriptFile, "Run a scenario and exit");
   app.add_option("--content", options.contentDir, "Design-time content folder (popups.json, navigation.json)");
-  app.add_flag("--log-console", options.logToConsole, "Also write the engine log to standard error");
+  app.add_flag("--log-console", options.logToConsole, "Also write the engine log to standard error")
+      ->envname("COMPANION_LOG_CONSOLE");
   CLI11_PARSE(app, argc, argv);
   companion::ApplyEnvironment(options);
   return companion::RunCompanion(options, std::cout, std::cerr);
