@@ -32,10 +32,24 @@ Status Parse(std::string_view text, ValueReader::ElementFn root, const ReadOptio
 // Reads an already parsed value.
 Status ReadValue(const nlohmann::json& value, ValueReader::ElementFn root);
 
+namespace detail {
+// A whole document of null is no record: the reader of a record gets a failure, not an empty
+// record (a member that is null still reads as empty).
+template <class T>
+Status ReadDocument(ValueReader& reader, T& value) {
+  if constexpr (IsRecord<T>) {
+    ValueKind kind = ValueKind::Null;
+    if (Status status = reader.GetKind(kind); !status) return status;
+    if (kind == ValueKind::Null) return TypeMismatch("an object", kind);
+  }
+  return Codec<T>::Read(reader, value);
+}
+}  // namespace detail
+
 template <class T>
 Result<T> Deserialize(std::string_view text, const ReadOptions& options = {}) {
   T value{};
-  Status status = Parse(text, [&](ValueReader& reader) { return Codec<T>::Read(reader, value); }, options);
+  Status status = Parse(text, [&](ValueReader& reader) { return detail::ReadDocument(reader, value); }, options);
   if (!status) return status;
   return value;
 }
@@ -57,7 +71,7 @@ Result<T> FromValue(const nlohmann::json& value) {
 template <class T>
 Status Populate(std::string_view text, T& existing, const ReadOptions& options = {}) {
   T copy = existing;
-  Status status = Parse(text, [&](ValueReader& reader) { return Codec<T>::Read(reader, copy); }, options);
+  Status status = Parse(text, [&](ValueReader& reader) { return detail::ReadDocument(reader, copy); }, options);
   if (status) existing = std::move(copy);
   return status;
 }

@@ -284,6 +284,9 @@ TEST_P(JsonReading, MalformedTextFails) {
       R"({"Ratio":1e400})",
       R"({"Extra":[1e400]})",
       R"({"unknown":-1e400})",
+      // A document that is only null holds no record.
+      "null",
+      " null ",
   };
   for (const char* text : cases) {
     auto profile = json::Deserialize<Profile>(text, Options());
