@@ -112,7 +112,8 @@ void Deliver(LogLevel level, const std::string& line) {
     try {
       entry->fn(level, line);
     } catch (const std::exception& e) {
-      CurrentLogger()->log(spdlog::level::err, std::string("log listener failed: ") + e.what());
+      // The error may quote the line it failed on.
+      CurrentLogger()->log(spdlog::level::err, engine::Debug::Redact(std::string("log listener failed: ") + e.what()));
     } catch (...) {
       CurrentLogger()->log(spdlog::level::err, "log listener failed");
     }
