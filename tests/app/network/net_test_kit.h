@@ -119,33 +119,7 @@ class NetFixture : public ::testing::Test {
   int _popups = -1;
 };
 
-// Form fields of an urlencoded body, decoded.
-inline std::vector<std::pair<std::string, std::string>> DecodeForm(const std::string& body) {
-  auto decode = [](const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (s[i] == '+') {
-        out += ' ';
-      } else if (s[i] == '%' && i + 2 < s.size()) {
-        out += static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16));
-        i += 2;
-      } else {
-        out += s[i];
-      }
-    }
-    return out;
-  };
-  std::vector<std::pair<std::string, std::string>> fields;
-  size_t start = 0;
-  while (start <= body.size() && !body.empty()) {
-    size_t amp = body.find('&', start);
-    std::string piece = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
-    size_t eq = piece.find('=');
-    fields.emplace_back(decode(piece.substr(0, eq)), eq == std::string::npos ? "" : decode(piece.substr(eq + 1)));
-    if (amp == std::string::npos) break;
-    start = amp + 1;
-  }
-  return fields;
-}
+// Form fields of an urlencoded body, decoded, in their order.
+using testkit::DecodeForm;
 
 }  // namespace nettest

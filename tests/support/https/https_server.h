@@ -106,4 +106,7 @@ class HttpsServer {
   std::set<int> _clientPorts;
 };
 
+// The fields of an application/x-www-form-urlencoded body as the server decodes them, in order.
+std::vector<std::pair<std::string, std::string>> DecodeForm(const std::string& body);
+
 }  // namespace testkit
