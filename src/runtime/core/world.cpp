@@ -300,29 +300,38 @@ void World::Compact(Phase phase) {
 
 void World::Schedule(const detail::ContextRef& ctx, std::coroutine_handle<> h, detail::Wait wait) {
   switch (wait.kind) {
-    case detail::WaitKind::NextFrame: _nextFrame.push_back({ctx, h}); break;
-    case detail::WaitKind::EndOfFrame: _endOfFrame.push_back({ctx, h}); break;
-    case detail::WaitKind::ScaledTime: _timed.push_back({{ctx, h}, wait.until, false}); break;
-    case detail::WaitKind::RealTime: _timed.push_back({{ctx, h}, wait.until, true}); break;
-    case detail::WaitKind::Condition: _conditions.push_back({{ctx, h}, std::move(wait.condition)}); break;
+    case detail::WaitKind::NextFrame: _nextFrame.push_back({ctx, h, false}); break;
+    case detail::WaitKind::EndOfFrame: _endOfFrame.push_back({ctx, h, false}); break;
+    case detail::WaitKind::ScaledTime: _timed.push_back({{ctx, h, false}, wait.until, false}); break;
+    case detail::WaitKind::RealTime: _timed.push_back({{ctx, h, false}, wait.until, true}); break;
+    case detail::WaitKind::Condition: _conditions.push_back({{ctx, h, false}, std::move(wait.condition)}); break;
   }
 }
 
 void World::RunRoutines() {
   if (!_nextFrame.empty()) {
+    // Entries queued while these run land in _nextFrame; entries whose chain waits again
+    // stay where they are and are kept for the next frame in their order.
     _resuming.swap(_nextFrame);
-    for (auto& e : _resuming) {
+    size_t kept = 0;
+    for (size_t i = 0, n = _resuming.size(); i < n; ++i) {
+      Entry& e = _resuming[i];
       if (!e.ctx) {
         e.handle.resume();
         continue;
       }
-      // Alive throughout: either this entry or, once handed over, the new one holds it.
-      detail::TaskContext* ctx = e.ctx.get();
       detail::g_resumingEntry = &e;
-      ctx->ResumeHeld(e.handle);
+      e.ctx->ResumeHeld(e.handle);
       detail::g_resumingEntry = nullptr;
+      if (!e.again) continue;
+      e.again = false;
+      if (kept != i) _resuming[kept] = std::move(e);
+      ++kept;
     }
-    _resuming.clear();  // keeps its capacity for the next frame
+    _resuming.resize(kept);
+    for (auto& e : _nextFrame) _resuming.push_back(std::move(e));
+    _nextFrame.clear();
+    _nextFrame.swap(_resuming);  // both keep their capacity
   }
   if (!_timed.empty()) {
     auto waiting = std::move(_timed);

@@ -153,6 +153,32 @@ TEST_F(TasksTest, RoutinesStopWithTheirComponentAndFreeTheWholeChain) {
   }
 }
 
+Task<void> Ticker(std::vector<std::string>* log, std::string name, int frames, std::vector<Task<void>>* spawn) {
+  for (int i = 0; i < frames; ++i) {
+    log->push_back(name + std::to_string(Time::frameCount()));
+    if (spawn && i == 1) spawn->emplace_back(Ticker(log, "late", 2, nullptr)).Start();
+    co_await NextFrame();
+  }
+}
+
+TEST_F(TasksTest, EveryWaitingChainResumesOncePerFrameInOrderAndNewOnesJoinNextFrame) {
+  std::vector<std::string> log;
+  std::vector<Task<void>> spawned;
+  spawned.reserve(4);
+  auto a = Ticker(&log, "a", 3, nullptr);
+  auto b = Ticker(&log, "b", 3, &spawned);
+  auto c = Ticker(&log, "c", 1, nullptr);
+  a.Start();
+  b.Start();
+  c.Start();
+  log.clear();
+  w.Step(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "late1", "a2", "b2", "late2"}));
+  EXPECT_TRUE(c.IsDone());
+  EXPECT_TRUE(a.IsDone());
+  EXPECT_TRUE(spawned.at(0).IsDone());
+}
+
 TEST_F(TasksTest, ATaskDroppedWhileWaitingIsNeverResumed) {
   int steps = 0, destroyed = 0;
   {
