@@ -125,13 +125,12 @@ void Schedule(const ContextRef& context, std::coroutine_handle<> handle, Wait wa
 struct ScheduledEntry {
   ContextRef ctx;
   std::coroutine_handle<> handle;
-  bool again = false;  // the chain waits for the next frame once more, from this same entry
 };
 // The current world's next-frame queue (null while there is no world). `co_await
 // NextFrame()` is the hottest wait, so it appends here directly.
 extern std::vector<ScheduledEntry>* g_nextFrameQueue;
-// The entry being resumed by the scheduler: a chain that waits for the next frame again
-// reuses it (new handle, same context) instead of queueing a new one.
+// The entry being resumed by the scheduler, its handle cleared: a chain that waits for the
+// next frame again puts its handle back instead of queueing a new entry.
 extern ScheduledEntry* g_resumingEntry;
 [[noreturn]] void ThrowNoWorld();
 [[gnu::always_inline]] inline void ScheduleNextFrame(const ContextRef& context, std::coroutine_handle<> handle) {
@@ -139,7 +138,6 @@ extern ScheduledEntry* g_resumingEntry;
   if (!queue) [[unlikely]] ThrowNoWorld();
   if (ScheduledEntry* current = g_resumingEntry; current && current->ctx.get() == context.get()) {
     current->handle = handle;
-    current->again = true;
     g_resumingEntry = nullptr;
   } else {
     queue->push_back({context, handle});

@@ -300,11 +300,11 @@ void World::Compact(Phase phase) {
 
 void World::Schedule(const detail::ContextRef& ctx, std::coroutine_handle<> h, detail::Wait wait) {
   switch (wait.kind) {
-    case detail::WaitKind::NextFrame: _nextFrame.push_back({ctx, h, false}); break;
-    case detail::WaitKind::EndOfFrame: _endOfFrame.push_back({ctx, h, false}); break;
-    case detail::WaitKind::ScaledTime: _timed.push_back({{ctx, h, false}, wait.until, false}); break;
-    case detail::WaitKind::RealTime: _timed.push_back({{ctx, h, false}, wait.until, true}); break;
-    case detail::WaitKind::Condition: _conditions.push_back({{ctx, h, false}, std::move(wait.condition)}); break;
+    case detail::WaitKind::NextFrame: _nextFrame.push_back({ctx, h}); break;
+    case detail::WaitKind::EndOfFrame: _endOfFrame.push_back({ctx, h}); break;
+    case detail::WaitKind::ScaledTime: _timed.push_back({{ctx, h}, wait.until, false}); break;
+    case detail::WaitKind::RealTime: _timed.push_back({{ctx, h}, wait.until, true}); break;
+    case detail::WaitKind::Condition: _conditions.push_back({{ctx, h}, std::move(wait.condition)}); break;
   }
 }
 
@@ -320,11 +320,11 @@ void World::RunRoutines() {
         e.handle.resume();
         continue;
       }
+      const std::coroutine_handle<> handle = std::exchange(e.handle, {});
       detail::g_resumingEntry = &e;
-      e.ctx->ResumeHeld(e.handle);
+      e.ctx->ResumeHeld(handle);
       detail::g_resumingEntry = nullptr;
-      if (!e.again) continue;
-      e.again = false;
+      if (!e.handle) continue;  // finished or waiting for something else
       if (kept != i) _resuming[kept] = std::move(e);
       ++kept;
     }
