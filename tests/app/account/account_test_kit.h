@@ -65,6 +65,7 @@ class AccountFixture : public nettest::NetFixture {
     server.SetHandler([this](const testkit::RecordedRequest& request) { return Answer(request); });
   }
   ~AccountFixture() override {
+    server.Stop();  // its handler reads this fixture's script, which goes first
     analytics::Analytics::Reset(&recorder);
     Account::OnUpdateAccountInformation.Clear();
     Account::OnUpdateAccountStatus.Clear();

@@ -29,6 +29,7 @@ class AdminPanelTest : public nettest::NetFixture {
     tw.Step();
   }
   ~AdminPanelTest() override {
+    server.Stop();  // its handler reads this fixture's state
     AdminPanel::Init({});
     engine::Object::Destroy(account->gameObject());
     tw.Step();

@@ -38,6 +38,7 @@ class ContentTest : public ::testing::Test {
     engine::SceneManager::RegisterScene("MainScene", [](engine::Scene& s) { (void)s; });
   }
   ~ContentTest() override {
+    server.Stop();  // its handler reads this fixture's state
     runtime::ResetContent();
     tw.world().RemovePump(_pump);
   }
