@@ -17,15 +17,24 @@ volatile int g_sink = 0;
 
 struct KindA : Component {
   int n = 0;
-  void Update() override { n += 1; g_sink = n; }
+  void Update() override {
+    n += 1;
+    g_sink = n;
+  }
 };
 struct KindB : Component {
   int n = 0;
-  void Update() override { n += 2; g_sink = n; }
+  void Update() override {
+    n += 2;
+    g_sink = n;
+  }
 };
 struct KindC : Component {
   int n = 0;
-  void Update() override { n += 3; g_sink = n; }
+  void Update() override {
+    n += 3;
+    g_sink = n;
+  }
 };
 
 constexpr int kComponents = 10'000;

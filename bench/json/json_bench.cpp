@@ -27,15 +27,15 @@ struct CollectionRecord {
 
 template <>
 struct json::Record<CollectionRecord> {
-  static constexpr auto members = std::tuple{
-      json::Member("id", &CollectionRecord::id, json::Required),
-      json::Member("catalogName", &CollectionRecord::catalogName, json::Required),
-      json::Member("name", &CollectionRecord::name, json::Required),
-      json::Member("backgroundImage", &CollectionRecord::backgroundImage, json::Required),
-      json::Member("previewImage", &CollectionRecord::previewImage, json::Required),
-      json::Member("totalItems", &CollectionRecord::totalItems, json::Required),
-      json::Member("haveItems", &CollectionRecord::haveItems, json::Required),
-      json::Member("CollectionIcon", &CollectionRecord::CollectionIcon)};
+  static constexpr auto members =
+      std::tuple{json::Member("id", &CollectionRecord::id, json::Required),
+                 json::Member("catalogName", &CollectionRecord::catalogName, json::Required),
+                 json::Member("name", &CollectionRecord::name, json::Required),
+                 json::Member("backgroundImage", &CollectionRecord::backgroundImage, json::Required),
+                 json::Member("previewImage", &CollectionRecord::previewImage, json::Required),
+                 json::Member("totalItems", &CollectionRecord::totalItems, json::Required),
+                 json::Member("haveItems", &CollectionRecord::haveItems, json::Required),
+                 json::Member("CollectionIcon", &CollectionRecord::CollectionIcon)};
 };
 
 namespace {
@@ -93,14 +93,22 @@ void BM_SimdjsonOnDemand10k(benchmark::State& state) {
       for (auto field : element.get_object()) {
         std::string_view key = field.unescaped_key();
         auto value = field.value();
-        if (KeyIs(key, "id")) r.id = value.get_int64();
-        else if (KeyIs(key, "catalogName")) r.catalogName = std::string_view(value.get_string());
-        else if (KeyIs(key, "name")) r.name = std::string_view(value.get_string());
-        else if (KeyIs(key, "backgroundImage")) r.backgroundImage = std::string_view(value.get_string());
-        else if (KeyIs(key, "previewImage")) r.previewImage = std::string_view(value.get_string());
-        else if (KeyIs(key, "totalItems")) r.totalItems = value.get_int64();
-        else if (KeyIs(key, "haveItems")) r.haveItems = value.get_int64();
-        else if (KeyIs(key, "CollectionIcon")) r.CollectionIcon = std::string_view(value.get_string());
+        if (KeyIs(key, "id"))
+          r.id = value.get_int64();
+        else if (KeyIs(key, "catalogName"))
+          r.catalogName = std::string_view(value.get_string());
+        else if (KeyIs(key, "name"))
+          r.name = std::string_view(value.get_string());
+        else if (KeyIs(key, "backgroundImage"))
+          r.backgroundImage = std::string_view(value.get_string());
+        else if (KeyIs(key, "previewImage"))
+          r.previewImage = std::string_view(value.get_string());
+        else if (KeyIs(key, "totalItems"))
+          r.totalItems = value.get_int64();
+        else if (KeyIs(key, "haveItems"))
+          r.haveItems = value.get_int64();
+        else if (KeyIs(key, "CollectionIcon"))
+          r.CollectionIcon = std::string_view(value.get_string());
       }
       out.push_back(std::move(r));
     }
@@ -112,6 +120,7 @@ BENCHMARK(BM_SimdjsonOnDemand10k);
 
 }  // namespace
 
-RATIO_GOAL("reading 10 000 collection records, mixed-case keys", "BM_JsonRecordTables10k", "BM_SimdjsonOnDemand10k", 2.0);
+RATIO_GOAL("reading 10 000 collection records, mixed-case keys", "BM_JsonRecordTables10k", "BM_SimdjsonOnDemand10k",
+           2.0);
 
 int main(int argc, char** argv) { return benchtable::Main(argc, argv); }

@@ -67,6 +67,7 @@ BENCHMARK(BM_RawSqliteUpsertTwice);
 
 }  // namespace
 
-RATIO_GOAL("one stored-settings write (int, then string)", "BM_PrefsWriteIntThenString", "BM_RawSqliteUpsertTwice", 1.2);
+RATIO_GOAL("one stored-settings write (int, then string)", "BM_PrefsWriteIntThenString", "BM_RawSqliteUpsertTwice",
+           1.2);
 
 int main(int argc, char** argv) { return benchtable::Main(argc, argv); }

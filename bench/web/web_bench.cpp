@@ -29,7 +29,8 @@ testkit::HttpsServer& Server() {
   static testkit::HttpsServer* server = [] {
     auto* s = new testkit::HttpsServer();
     s->Route("GET", "/ping", {.status = 200, .body = kBody});
-    s->Route("GET", "/api/settings", {.status = 200, .body = "{\"AndroidVersion\":\"1.0.0\"}", .contentType = "application/json"});
+    s->Route("GET", "/api/settings",
+             {.status = 200, .body = "{\"AndroidVersion\":\"1.0.0\"}", .contentType = "application/json"});
     return s;
   }();
   return *server;
@@ -129,7 +130,8 @@ BENCHMARK(BM_RequestLayerGetAt60Fps)->Iterations(20)->UseRealTime();
 
 }  // namespace
 
-RATIO_GOAL("a GET through the engine transport, frames uncapped", "BM_EngineTransportGet", "BM_ReusedCurlEasyHandle", 1.10);
+RATIO_GOAL("a GET through the engine transport, frames uncapped", "BM_EngineTransportGet", "BM_ReusedCurlEasyHandle",
+           1.10);
 REPORTED_FIGURE("request layer GET at 60 fps, warm (frame it completes on)", "BM_RequestLayerGetAt60Fps", "frames");
 REPORTED_FIGURE("TLS connections opened for 100 sequential requests", "BM_TlsConnectionsFor100Requests", "connections");
 

@@ -143,8 +143,8 @@ struct SeedGame {
 };
 
 constexpr SeedGame kGames[] = {
-    {"OstrelRunner", "Бег Острела", "Беги по дорожкам, собирай звёзды и обходи препятствия.",
-     "Игра откроется скоро.", 1},
+    {"OstrelRunner", "Бег Острела", "Беги по дорожкам, собирай звёзды и обходи препятствия.", "Игра откроется скоро.",
+     1},
     {"StarCatcher", "Ловец звёзд", "Лови падающие звёзды.", "Доступно с 5 уровня.", 5},
 };
 
@@ -161,7 +161,8 @@ void PrepareSchema(Database& db) {
   for (const auto& set : kSets) {
     ++setId;
     const std::string base = "/pictures/sets/" + std::to_string(setId);
-    db.Prepare("INSERT INTO sets (id, catalog_name, name, background_image, preview_image, icon) VALUES (?, ?, ?, ?, ?, ?)")
+    db.Prepare(
+          "INSERT INTO sets (id, catalog_name, name, background_image, preview_image, icon) VALUES (?, ?, ?, ?, ?, ?)")
         .BindAll(setId, set.catalogName, set.name, base + "-background.png", base + "-preview.png", base + "-icon.png")
         .Run();
   }
@@ -170,14 +171,16 @@ void PrepareSchema(Database& db) {
     ++subjectId;
     char code[8];
     std::snprintf(code, sizeof code, "S%02d", subjectId);
-    db.Prepare("INSERT INTO subjects (id, set_id, code, description, price, rating, photo) VALUES (?, ?, ?, ?, ?, ?, ?)")
+    db.Prepare(
+          "INSERT INTO subjects (id, set_id, code, description, price, rating, photo) VALUES (?, ?, ?, ?, ?, ?, ?)")
         .BindAll(subjectId, (subjectId - 1) / 4 + 1, code, subject.description, subject.price, subject.rating,
                  "/pictures/subjects/" + std::to_string(subjectId) + ".png")
         .Run();
   }
   int gameId = 0;
   for (const auto& game : kGames) {
-    db.Prepare("INSERT INTO games (id, code, game_name, description, description_lock, min_level) VALUES (?, ?, ?, ?, ?, ?)")
+    db.Prepare(
+          "INSERT INTO games (id, code, game_name, description, description_lock, min_level) VALUES (?, ?, ?, ?, ?, ?)")
         .BindAll(++gameId, game.code, game.name, game.description, game.descriptionLock, game.minLevel)
         .Run();
   }

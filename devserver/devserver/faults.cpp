@@ -53,7 +53,8 @@ void FaultConfig::Merge(const nlohmann::json& patch) {
   TakeRate(patch, "unparsable_rate", next.unparsableRate);
   TakeCount(patch, "unparsable_next", next.unparsableNext);
   TakeCount(patch, "unauthorized_next", next.unauthorizedNext);
-  if (patch.contains("unauthorized_empty_body")) next.unauthorizedEmptyBody = patch.at("unauthorized_empty_body").get<bool>();
+  if (patch.contains("unauthorized_empty_body"))
+    next.unauthorizedEmptyBody = patch.at("unauthorized_empty_body").get<bool>();
   if (patch.contains("path_prefix")) next.pathPrefix = patch.at("path_prefix").get<std::string>();
   *this = next;
 }

@@ -3,27 +3,26 @@
 
 #include <cstdint>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace devserver {
 
 struct FaultConfig {
-  std::int64_t latencyMs = 0;     // added before every answer
-  double errorRate = 0;           // share of answers replaced by 500
-  int errorNext = 0;              // the next N requests answer 500
-  double timeoutRate = 0;         // share of requests held for timeoutMs before the answer
+  std::int64_t latencyMs = 0;  // added before every answer
+  double errorRate = 0;        // share of answers replaced by 500
+  int errorNext = 0;           // the next N requests answer 500
+  double timeoutRate = 0;      // share of requests held for timeoutMs before the answer
   int timeoutNext = 0;
   std::int64_t timeoutMs = 30000;
-  double dropRate = 0;            // share of connections closed without an answer
+  double dropRate = 0;  // share of connections closed without an answer
   int dropNext = 0;
-  double unparsableRate = 0;      // share of successful answers whose body is cut into invalid JSON
+  double unparsableRate = 0;  // share of successful answers whose body is cut into invalid JSON
   int unparsableNext = 0;
-  int unauthorizedNext = 0;       // the next N requests carrying a bearer token answer 401
+  int unauthorizedNext = 0;  // the next N requests carrying a bearer token answer 401
   bool unauthorizedEmptyBody = false;
-  std::string pathPrefix;         // faults apply only to paths starting with it; empty means all
+  std::string pathPrefix;  // faults apply only to paths starting with it; empty means all
 
   nlohmann::json ToJson() const;
   // Takes the keys present in `patch`; others keep their value. Throws on a wrong type or range.

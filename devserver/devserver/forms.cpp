@@ -47,8 +47,7 @@ std::string PercentDecode(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '+') {
       out.push_back(' ');
-    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-               HexValue(text[i + 2]) >= 0) {
+    } else if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
       out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
       i += 2;
     } else {
@@ -91,8 +90,8 @@ bool IsAcceptableUsername(std::string_view username) {
   for (std::size_t i = 0; i < username.size();) {
     char32_t c = 0;
     if (!NextCodePoint(username, i, c)) return false;
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-                    c == '.' || (c >= 0x0410 && c <= 0x044F) || c == 0x0401 || c == 0x0451;
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.' || (c >= 0x0410 && c <= 0x044F) || c == 0x0401 || c == 0x0451;
     if (!ok) return false;
     ++count;
   }

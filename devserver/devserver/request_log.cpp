@@ -9,13 +9,15 @@ namespace devserver {
 bool IsSecretName(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   static constexpr std::array<const char*, 6> parts{"password", "secret", "token", "pin", "authorization", "deviceid"};
-  return std::any_of(parts.begin(), parts.end(), [&](const char* part) { return name.find(part) != std::string::npos; });
+  return std::any_of(parts.begin(), parts.end(),
+                     [&](const char* part) { return name.find(part) != std::string::npos; });
 }
 
 nlohmann::json Redact(const nlohmann::json& value) {
   if (value.is_object()) {
     nlohmann::json out = nlohmann::json::object();
-    for (const auto& [key, item] : value.items()) out[key] = IsSecretName(key) ? nlohmann::json("[redacted]") : Redact(item);
+    for (const auto& [key, item] : value.items())
+      out[key] = IsSecretName(key) ? nlohmann::json("[redacted]") : Redact(item);
     return out;
   }
   if (value.is_array()) {

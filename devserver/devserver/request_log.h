@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace devserver {
 

@@ -119,9 +119,7 @@ bool VerifyPassword(std::string_view password, std::string_view stored) {
   int iterations = 0;
   try {
     iterations = std::stoi(std::string(parts[1]));
-  } catch (...) {
-    return false;
-  }
+  } catch (...) { return false; }
   const auto salt = Base64Decode(parts[2]);
   const auto hash = Base64Decode(parts[3]);
   if (iterations <= 0 || !salt || !hash) return false;

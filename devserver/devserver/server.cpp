@@ -33,8 +33,12 @@ using httplib::Request;
 using httplib::Response;
 
 json ServerInfo::ReadyJson() const {
-  return json{{"api_host", apiHost},     {"content_base_url", contentBaseUrl}, {"ca_file", caFile.string()},
-              {"client_id", clientId},   {"client_secret", clientSecret},      {"admin_username", adminUsername},
+  return json{{"api_host", apiHost},
+              {"content_base_url", contentBaseUrl},
+              {"ca_file", caFile.string()},
+              {"client_id", clientId},
+              {"client_secret", clientSecret},
+              {"admin_username", adminUsername},
               {"admin_password", adminPassword}};
 }
 
@@ -60,7 +64,9 @@ void SendJson(Response& res, int status, const ordered_json& body) {
   res.set_content(body.dump(-1, ' ', false, ordered_json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
-void SendMessage(Response& res, int status, const std::string& message) { SendJson(res, status, json{{"message", message}}); }
+void SendMessage(Response& res, int status, const std::string& message) {
+  SendJson(res, status, json{{"message", message}});
+}
 
 void SendInvalid(Response& res, const json& errors) {
   SendJson(res, 422, json{{"message", "The given data was invalid."}, {"errors", errors}});
@@ -89,7 +95,8 @@ std::string ContentType(const std::filesystem::path& path) {
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size()) text.replace(pos, from.size(), to);
+  for (std::size_t pos = 0; (pos = text.find(from, pos)) != std::string::npos; pos += to.size())
+    text.replace(pos, from.size(), to);
 }
 
 std::string IsoTime() {
@@ -99,8 +106,8 @@ std::string IsoTime() {
   std::tm tm{};
   gmtime_r(&seconds, &tm);
   char buffer[80];
-  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
   return buffer;
 }
 
@@ -113,9 +120,7 @@ class Transaction {
     if (_open) {
       try {
         _db.Exec("ROLLBACK");
-      } catch (const std::exception& e) {
-        std::cerr << "companion-server: rollback failed: " << e.what() << "\n";
-      }
+      } catch (const std::exception& e) { std::cerr << "companion-server: rollback failed: " << e.what() << "\n"; }
     }
   }
   Transaction(const Transaction&) = delete;
@@ -156,7 +161,8 @@ struct Server::Impl {
 
   std::int64_t Now() const {
     if (options.clock) return options.clock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
   }
 
   std::string ApiBaseUrl() const { return "https://" + info.apiHost; }
@@ -228,16 +234,17 @@ void Server::Impl::LoadCredentials() {
     credentials = json::parse(*text);
     return;
   }
-  credentials = json{{"client_id", kClientId},
-                     {"client_secret", RandomAlphanumeric(41)},
-                     {"admin_username", kAdminUsername},
-                     {"admin_password", RandomAlphanumeric(7)},
-                     // Settings of the app's encrypted stored values, made here so that one file configures a local run.
-                     {"pass_phrase", RandomAlphanumeric(10)},
-                     {"salt_text", Base64Encode(RandomBytes(18))},
-                     {"init_vector", RandomAlphanumeric(16)},
-                     {"demo_email_domain", "demo.companion.test"},
-                     {"demo_password", RandomDigits(6)}};
+  credentials =
+      json{{"client_id", kClientId},
+           {"client_secret", RandomAlphanumeric(41)},
+           {"admin_username", kAdminUsername},
+           {"admin_password", RandomAlphanumeric(7)},
+           // Settings of the app's encrypted stored values, made here so that one file configures a local run.
+           {"pass_phrase", RandomAlphanumeric(10)},
+           {"salt_text", Base64Encode(RandomBytes(18))},
+           {"init_vector", RandomAlphanumeric(16)},
+           {"demo_email_domain", "demo.companion.test"},
+           {"demo_password", RandomDigits(6)}};
   WriteFileAtomically(file, credentials.dump(2) + "\n", 0600);
 }
 
@@ -248,8 +255,11 @@ void Server::Impl::OpenDatabase() {
   auto find = db->Prepare("SELECT id, password_hash FROM users WHERE username = ?");
   find.BindAll(info.adminUsername);
   if (!find.Step()) {
-    db->Prepare("INSERT INTO users (username, email, password_hash, is_admin, email_confirmed, created_at) VALUES (?, ?, ?, 1, 1, ?)")
-        .BindAll(info.adminUsername, "admin@companion.test", HashPassword(info.adminPassword, options.passwordIterations), Now())
+    db->Prepare(
+          "INSERT INTO users (username, email, password_hash, is_admin, email_confirmed, created_at) VALUES (?, ?, ?, "
+          "1, 1, ?)")
+        .BindAll(info.adminUsername, "admin@companion.test",
+                 HashPassword(info.adminPassword, options.passwordIterations), Now())
         .Run();
   } else if (!VerifyPassword(info.adminPassword, find.Text(1))) {
     // The credentials file is the source of truth for the administrator.
@@ -290,7 +300,8 @@ void Server::Start() {
   impl.info.caFile = std::filesystem::absolute(certs.caCert);
   impl.OpenDatabase();
   impl.log = std::make_unique<RequestLog>(options.logFile);
-  impl.faults = std::make_unique<FaultInjector>(options.faults, options.faultSeed ? options.faultSeed : std::random_device{}());
+  impl.faults =
+      std::make_unique<FaultInjector>(options.faults, options.faultSeed ? options.faultSeed : std::random_device{}());
   {
     std::lock_guard lock(impl.stopMutex);
     impl.stopping = false;
@@ -427,11 +438,16 @@ httplib::Server::Handler Server::Impl::Wrap(Handler handler, bool exempt) {
 }
 
 void Server::Impl::LogRequest(const Request& req, const Response& res) {
-  json entry{{"time", IsoTime()}, {"method", req.method}, {"path", req.path}, {"status", res.status}, {"remote", req.remote_addr}};
+  json entry{{"time", IsoTime()},
+             {"method", req.method},
+             {"path", req.path},
+             {"status", res.status},
+             {"remote", req.remote_addr}};
   const auto q = req.target.find('?');
   if (q != std::string::npos) entry["query"] = RedactForm(req.target.substr(q + 1));
   if (tRequestStart.time_since_epoch().count() != 0) {
-    entry["duration_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tRequestStart).count();
+    entry["duration_ms"] =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tRequestStart).count();
   }
   json headers = json::object();
   for (const auto& [name, value] : req.headers) {
@@ -537,7 +553,8 @@ bool Server::Impl::RequireAdmin(const Request& req, Response& res) {
   }
   // Tools and tests may also use the administrator's name and password directly.
   const auto basic = ParseBasic(req.get_header_value("Authorization"));
-  if (basic && ConstantTimeEquals(basic->first, info.adminUsername) && ConstantTimeEquals(basic->second, info.adminPassword)) {
+  if (basic && ConstantTimeEquals(basic->first, info.adminUsername) &&
+      ConstantTimeEquals(basic->second, info.adminPassword)) {
     return true;
   }
   if (basic && IsClient(basic->first, basic->second)) {
@@ -561,7 +578,8 @@ json Server::Impl::OwnedCollections(std::int64_t userId) {
 
 ordered_json Server::Impl::UserJson(std::int64_t userId) {
   auto row = db->Prepare(
-      "SELECT username, email, avatar, card_no, status, info, regards, collections, banned, email_confirmed, points, mood, "
+      "SELECT username, email, avatar, card_no, status, info, regards, collections, banned, email_confirmed, points, "
+      "mood, "
       "stickers FROM users WHERE id = ?");
   row.BindAll(userId);
   if (!row.Step()) throw std::runtime_error("user vanished");
@@ -598,7 +616,8 @@ ordered_json Server::Impl::SubjectJson(Statement& row, std::int64_t userId, cons
   const auto code = row.Text(2);
   bool buyed = false;
   for (const auto& item : owned) {
-    if (item.is_string() && (item.get<std::string>() == std::to_string(id) || item.get<std::string>() == code)) buyed = true;
+    if (item.is_string() && (item.get<std::string>() == std::to_string(id) || item.get<std::string>() == code))
+      buyed = true;
   }
   bool favorite = false;
   if (userId) {
@@ -638,9 +657,12 @@ json Server::Impl::TokenAnswer(std::int64_t userId) {
 
 void Server::Impl::WriteMail(const std::string& kind, const std::string& to, const std::string& subject,
                              const std::string& body, json extra) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   char name[96];
-  std::snprintf(name, sizeof name, "%013lld-%05d-%s.json", static_cast<long long>(ms), ++mailSequence % 100000, kind.c_str());
+  std::snprintf(name, sizeof name, "%013lld-%05d-%s.json", static_cast<long long>(ms), ++mailSequence % 100000,
+                kind.c_str());
   extra["kind"] = kind;
   extra["to"] = to;
   extra["subject"] = subject;
@@ -675,7 +697,8 @@ void Server::Impl::Token(const Request& req, Response& res) {
   }
   const auto grant = field("grant_type");
   if (grant.empty()) return SendOAuthError(res, 400, "invalid_request", "The grant type is missing.");
-  if (!IsClient(clientId, clientSecret)) return SendOAuthError(res, 401, "invalid_client", "Client authentication failed.");
+  if (!IsClient(clientId, clientSecret))
+    return SendOAuthError(res, 401, "invalid_client", "Client authentication failed.");
 
   res.set_header("Cache-Control", "no-store");
   res.set_header("Pragma", "no-cache");
@@ -707,7 +730,8 @@ void Server::Impl::Token(const Request& req, Response& res) {
     const auto refresh = field("refresh_token");
     if (refresh.empty()) return SendOAuthError(res, 400, "invalid_request", "The refresh token is missing.");
     auto lock = db->Lock();
-    auto row = db->Prepare("SELECT user_id, revoked FROM tokens WHERE hash = ? AND kind = 'refresh' AND expires_at > ?");
+    auto row =
+        db->Prepare("SELECT user_id, revoked FROM tokens WHERE hash = ? AND kind = 'refresh' AND expires_at > ?");
     row.BindAll(Sha256Hex(refresh), Now());
     if (!row.Step()) return SendOAuthError(res, 400, "invalid_grant", "The refresh token is invalid.");
     const auto userId = row.Int(0);
@@ -717,7 +741,8 @@ void Server::Impl::Token(const Request& req, Response& res) {
     if (usedAt != 0 && (options.refreshReuseSeconds <= 0 || Now() - usedAt > options.refreshReuseSeconds)) {
       return SendOAuthError(res, 400, "invalid_grant", "The refresh token is invalid.");
     }
-    if (usedAt == 0) db->Prepare("UPDATE tokens SET revoked = ? WHERE hash = ?").BindAll(Now(), Sha256Hex(refresh)).Run();
+    if (usedAt == 0)
+      db->Prepare("UPDATE tokens SET revoked = ? WHERE hash = ?").BindAll(Now(), Sha256Hex(refresh)).Run();
     return SendJson(res, 200, TokenAnswer(userId));
   }
   SendOAuthError(res, 400, "unsupported_grant_type", "The grant type is not supported.");
@@ -903,7 +928,8 @@ void Server::Impl::RestoreRequest(const Request& req, Response& res) {
   const auto pin = RandomDigits(6);
   db->Prepare(
         "INSERT INTO restore_pins (user_id, pin_hash, expires_at, attempts) VALUES (?, ?, ?, 0) "
-        "ON CONFLICT(user_id) DO UPDATE SET pin_hash = excluded.pin_hash, expires_at = excluded.expires_at, attempts = 0")
+        "ON CONFLICT(user_id) DO UPDATE SET pin_hash = excluded.pin_hash, expires_at = excluded.expires_at, attempts = "
+        "0")
       .BindAll(userId, Sha256Hex(pin), Now() + kPinSeconds)
       .Run();
   WriteMail("restore-pin", email, "Восстановление пароля", "Код для восстановления пароля: " + pin, json{{"pin", pin}});
@@ -932,7 +958,8 @@ void Server::Impl::RestoreCheck(const Request& req, Response& res) {
   if (req.method != "HEAD") return SendMessage(res, 405, "Method Not Allowed.");
   if (!HasBasicClient(req)) return SendMessage(res, 401, "Client authentication failed.");
   auto lock = db->Lock();
-  if (CheckPin(req.get_header_value("email"), req.get_header_value("pin"), res)) SendMessage(res, 200, "The code is correct.");
+  if (CheckPin(req.get_header_value("email"), req.get_header_value("pin"), res))
+    SendMessage(res, 200, "The code is correct.");
 }
 
 void Server::Impl::RestoreSet(const Request& req, Response& res) {
@@ -972,7 +999,8 @@ void Server::Impl::Devices(const Request& req, Response& res) {
   if (!caller) return SendUnauthenticated(res);
   auto form = ParseForm(req.body);
   json errors = json::object();
-  if (form["platform"] != "android" && form["platform"] != "ios") errors["platform"].push_back("The selected platform is invalid.");
+  if (form["platform"] != "android" && form["platform"] != "ios")
+    errors["platform"].push_back("The selected platform is invalid.");
   if (form["deviceID"].empty()) errors["deviceID"].push_back("The device i d field is required.");
   if (!errors.empty()) return SendInvalid(res, errors);
   auto lock = db->Lock();
@@ -1080,7 +1108,9 @@ void Server::Impl::SubjectAction(const Request& req, Response& res) {
   exists.BindAll(subjectId);
   if (!exists.Step()) return SendMessage(res, 404, "No such subject.");
   if (action == "favorite") {
-    db->Prepare("INSERT OR IGNORE INTO favorites (user_id, subject_id) VALUES (?, ?)").BindAll(caller->userId, subjectId).Run();
+    db->Prepare("INSERT OR IGNORE INTO favorites (user_id, subject_id) VALUES (?, ?)")
+        .BindAll(caller->userId, subjectId)
+        .Run();
   } else if (action == "unfavorite") {
     db->Prepare("DELETE FROM favorites WHERE user_id = ? AND subject_id = ?").BindAll(caller->userId, subjectId).Run();
   } else {
@@ -1106,7 +1136,8 @@ void Server::Impl::Games(const Request& req, Response& res) {
     if (points.Step()) level = LevelForPoints(points.Int(0));
   }
   auto rows = db->Prepare(
-      "SELECT g.id, g.code, g.game_name, g.description, g.description_lock, g.min_level, COALESCE(r.record, 0) FROM games g "
+      "SELECT g.id, g.code, g.game_name, g.description, g.description_lock, g.min_level, COALESCE(r.record, 0) FROM "
+      "games g "
       "LEFT JOIN game_records r ON r.game_id = g.id AND r.user_id = ? ORDER BY g.id");
   rows.BindAll(caller ? caller->userId : 0);
   ordered_json list = ordered_json::array();
@@ -1145,7 +1176,8 @@ void Server::Impl::AdminUserAction(const Request& req, Response& res, const std:
   const auto userId = row.Int(0);
   auto integer = [&](const char* name, std::int64_t low, std::int64_t high) -> std::optional<std::int64_t> {
     const auto& text = form[name];
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+      return std::nullopt;
     const auto value = std::stoll(text);
     if (value < low || value > high) return std::nullopt;
     return value;
@@ -1153,7 +1185,9 @@ void Server::Impl::AdminUserAction(const Request& req, Response& res, const std:
 
   if (action == "setlevel") {
     const auto level = integer("level", 1, kMaxLevel);
-    if (!level) return SendInvalid(res, json{{"level", {"The level must be an integer between 1 and " + std::to_string(kMaxLevel) + "."}}});
+    if (!level)
+      return SendInvalid(
+          res, json{{"level", {"The level must be an integer between 1 and " + std::to_string(kMaxLevel) + "."}}});
     db->Prepare("UPDATE users SET points = ? WHERE id = ?").BindAll(LevelStart(static_cast<int>(*level)), userId).Run();
   } else if (action == "daily") {
     if (row.Int(1) != 0) return SendMessage(res, 409, "The daily bonus has already been granted.");
@@ -1172,7 +1206,8 @@ void Server::Impl::AdminUserAction(const Request& req, Response& res, const std:
     auto game = db->Prepare("SELECT id FROM games WHERE code = ?");
     game.BindAll(form["code"]);
     const auto record = integer("record", 0, 2000000000);
-    if (!game.Step() || !record) return SendInvalid(res, json{{"record", {"A known game code and a record are required."}}});
+    if (!game.Step() || !record)
+      return SendInvalid(res, json{{"record", {"A known game code and a record are required."}}});
     db->Prepare(
           "INSERT INTO game_records (user_id, game_id, record) VALUES (?, ?, ?) "
           "ON CONFLICT(user_id, game_id) DO UPDATE SET record = excluded.record")
@@ -1191,9 +1226,7 @@ void Server::Impl::AdminFaults(const Request& req, Response& res) {
     try {
       if (patch.is_discarded()) throw std::invalid_argument("the body must be a JSON object");
       faults->Merge(patch);
-    } catch (const std::exception& e) {
-      return SendMessage(res, 422, e.what());
-    }
+    } catch (const std::exception& e) { return SendMessage(res, 422, e.what()); }
   }
   SendJson(res, 200, faults->Config().ToJson());
 }

@@ -1,7 +1,9 @@
 // The server in-process on a free port, spoken to over HTTPS that trusts only its generated CA.
 
-#include <httplib.h>
+#include "devserver/server.h"
+
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +13,6 @@
 
 #include "devserver/files.h"
 #include "devserver/secrets.h"
-#include "devserver/server.h"
 
 namespace devserver {
 namespace {
@@ -24,7 +25,8 @@ class ServerTest : public ::testing::Test {
   void SetUp() override {
     dir = fs::temp_directory_path() / ("devserver-test-" + Hex(RandomBytes(6)));
     fs::create_directories(dir / "content" / "lists");
-    WriteFileAtomically(dir / "content" / "lists" / "tales.json", R"([{"musicUrl":"${CONTENT_BASE_URL}/audio/1.mp3"}])");
+    WriteFileAtomically(dir / "content" / "lists" / "tales.json",
+                        R"([{"musicUrl":"${CONTENT_BASE_URL}/audio/1.mp3"}])");
     ServerOptions options;
     options.dataDir = dir;
     options.passwordIterations = 1000;
@@ -68,7 +70,8 @@ class ServerTest : public ::testing::Test {
   }
 
   json Login(const std::string& name, const std::string& password = "secret1") {
-    auto res = PostForm("/oauth/token", "grant_type=password&username=" + name + "&password=" + password + Credentials());
+    auto res =
+        PostForm("/oauth/token", "grant_type=password&username=" + name + "&password=" + password + Credentials());
     EXPECT_TRUE(res);
     if (!res || res->status != 200) return json();
     return json::parse(res->body);
@@ -97,7 +100,8 @@ TEST_F(ServerTest, GrantsRotateRefreshTokensAndAccessTokensExpire) {
   EXPECT_EQ(user["Collections"], "[]");
 
   // Wrong secret and wrong password are refused as RFC 6749 says.
-  auto wrongClient = PostForm("/oauth/token", "grant_type=password&username=kid01&password=secret1&client_id=qpulbr_dcczbk&client_secret=nope");
+  auto wrongClient = PostForm(
+      "/oauth/token", "grant_type=password&username=kid01&password=secret1&client_id=qpulbr_dcczbk&client_secret=nope");
   ASSERT_TRUE(wrongClient);
   EXPECT_EQ(wrongClient->status, 401);
   EXPECT_EQ(json::parse(wrongClient->body)["error"], "invalid_client");
@@ -111,7 +115,8 @@ TEST_F(ServerTest, GrantsRotateRefreshTokensAndAccessTokensExpire) {
   ASSERT_TRUE(expired);
   EXPECT_EQ(expired->status, 401);
 
-  const std::string refreshBody = "grant_type=refresh_token" + Credentials() + "&refresh_token=" + token["refresh_token"].get<std::string>();
+  const std::string refreshBody =
+      "grant_type=refresh_token" + Credentials() + "&refresh_token=" + token["refresh_token"].get<std::string>();
   auto refreshed = PostForm("/oauth/token", refreshBody);
   ASSERT_TRUE(refreshed);
   ASSERT_EQ(refreshed->status, 200);
@@ -137,7 +142,8 @@ TEST_F(ServerTest, ReuseIntervalLetsParallelRefreshesSucceedOnlyBriefly) {
   server = std::make_unique<Server>(options);
   server->Start();
   ASSERT_EQ(CreateUser("twice", "twice@example.ru"), 200);
-  const std::string body = "grant_type=refresh_token" + Credentials() + "&refresh_token=" + Login("twice")["refresh_token"].get<std::string>();
+  const std::string body = "grant_type=refresh_token" + Credentials() +
+                           "&refresh_token=" + Login("twice")["refresh_token"].get<std::string>();
   EXPECT_EQ(PostForm("/oauth/token", body)->status, 200);
   now += 5;
   EXPECT_EQ(PostForm("/oauth/token", body)->status, 200);
@@ -318,7 +324,8 @@ TEST_F(ServerTest, PasswordRecoveryWithThePinFromTheOutbox) {
   EXPECT_EQ(check(pin), 404) << "a pin works for one change only";
   EXPECT_FALSE(Login("lost").is_object());
   EXPECT_TRUE(Login("lost", "brandnew").is_object());
-  EXPECT_EQ(client->Get("/api/users/current", Bearer(oldToken))->status, 401) << "old sessions end with the old password";
+  EXPECT_EQ(client->Get("/api/users/current", Bearer(oldToken))->status, 401)
+      << "old sessions end with the old password";
 }
 
 TEST_F(ServerTest, AProfileChangeThatFailsHalfwayIsUndoneAndLaterChangesStillWork) {
@@ -329,7 +336,8 @@ TEST_F(ServerTest, AProfileChangeThatFailsHalfwayIsUndoneAndLaterChangesStillWor
   const auto outbox = server->OutboxDir();
   fs::remove_all(outbox);
   std::ofstream(outbox) << "not a folder";
-  auto failed = client->Put("/api/users/current", Bearer(token), json{{"email", "new@example.ru"}, {"info", "a"}}.dump(), "");
+  auto failed =
+      client->Put("/api/users/current", Bearer(token), json{{"email", "new@example.ru"}, {"info", "a"}}.dump(), "");
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, 500);
   fs::remove(outbox);
@@ -346,7 +354,8 @@ TEST_F(ServerTest, AProfileChangeThatFailsHalfwayIsUndoneAndLaterChangesStillWor
 TEST_F(ServerTest, AdministratorCallsNeedTheAdministrator) {
   ASSERT_EQ(CreateUser("player", "player@example.ru"), 200);
   const auto user = Login("player")["access_token"].get<std::string>();
-  const auto admin = Login(server->Info().adminUsername, server->Info().adminPassword)["access_token"].get<std::string>();
+  const auto admin =
+      Login(server->Info().adminUsername, server->Info().adminPassword)["access_token"].get<std::string>();
   auto client = Client();
   auto post = [&](const char* path, const std::string& token, const std::string& body) {
     return client->Post(path, Bearer(token), body, "application/x-www-form-urlencoded");
@@ -379,8 +388,9 @@ TEST_F(ServerTest, RequestLogRedactsSecrets) {
   Client()->Get("/api/users/current", Bearer(token["access_token"]));
   const auto log = *ReadFile(dir / "requests.jsonl");
   EXPECT_NE(log.find("\"/oauth/token\""), std::string::npos);
-  for (const std::string& secret : {std::string("hunter22"), server->Info().clientSecret, token["access_token"].get<std::string>(),
-                                   token["refresh_token"].get<std::string>()}) {
+  for (const std::string& secret :
+       {std::string("hunter22"), server->Info().clientSecret, token["access_token"].get<std::string>(),
+        token["refresh_token"].get<std::string>()}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << "a secret reached the log";
   }
 }

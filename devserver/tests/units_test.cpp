@@ -41,13 +41,18 @@ TEST(Forms, UsernameAndEmailRules) {
   }
   EXPECT_TRUE(IsValidEmail("kid@example.ru"));
   EXPECT_TRUE(IsValidEmail("мама@почта.рф"));
-  for (const char* bad : {"no-at.ru", "a@b", "a@b.c", "two@@x.ru", "sp ace@x.ru", "a@x..ru"}) EXPECT_FALSE(IsValidEmail(bad)) << bad;
+  for (const char* bad : {"no-at.ru", "a@b", "a@b.c", "two@@x.ru", "sp ace@x.ru", "a@x..ru"})
+    EXPECT_FALSE(IsValidEmail(bad)) << bad;
 }
 
 TEST(RequestLogRedaction, HidesSecretsAtAnyDepth) {
-  const auto form = RedactForm("grant_type=password&username=kid&password=p%40ss&client_secret=s&refresh_token=r&pin=1234");
-  EXPECT_EQ(form, "grant_type=password&username=kid&password=[redacted]&client_secret=[redacted]&refresh_token=[redacted]&pin=[redacted]");
-  const auto json = Redact(nlohmann::json::parse(R"({"email":"a@b.ru","password":"x","nested":[{"Access_token":"t"}]})"));
+  const auto form =
+      RedactForm("grant_type=password&username=kid&password=p%40ss&client_secret=s&refresh_token=r&pin=1234");
+  EXPECT_EQ(form,
+            "grant_type=password&username=kid&password=[redacted]&client_secret=[redacted]&refresh_token=[redacted]&"
+            "pin=[redacted]");
+  const auto json =
+      Redact(nlohmann::json::parse(R"({"email":"a@b.ru","password":"x","nested":[{"Access_token":"t"}]})"));
   EXPECT_EQ(json.dump(), R"({"email":"a@b.ru","nested":[{"Access_token":"[redacted]"}],"password":"[redacted]"})");
 }
 

@@ -169,8 +169,12 @@ void BuildRegistrate(GameObject* canvas) {
   Label(licenseObject, "Text", "Я принимаю условия использования");
   tick->SetIsOnWithoutNotify(true);
   engine::Handle<engine::Button> signUpHandle(signUp);
-  license->OnCheck.AddListener([signUpHandle] { if (signUpHandle) signUpHandle->interactable = true; });
-  license->OnNoCheck.AddListener([signUpHandle] { if (signUpHandle) signUpHandle->interactable = false; });
+  license->OnCheck.AddListener([signUpHandle] {
+    if (signUpHandle) signUpHandle->interactable = true;
+  });
+  license->OnNoCheck.AddListener([signUpHandle] {
+    if (signUpHandle) signUpHandle->interactable = false;
+  });
   tick->onValueChanged.AddListener([h = engine::Handle<LicenseCheckbox>(license)](bool on) {
     if (h) h->ValidateCheckbox(on);
   });
@@ -199,8 +203,12 @@ void BuildSunflower(GameObject* canvas) {
   auto* connection = Label(view, "Connection", "");
   auto* watcher = view->AddComponent<CheckInternerAvailable>();
   engine::Handle<engine::Text> connectionHandle(connection);
-  watcher->OnHasIntenetConnection.AddListener([connectionHandle] { if (connectionHandle) connectionHandle->text = "В сети"; });
-  watcher->NoIntenetConnection.AddListener([connectionHandle] { if (connectionHandle) connectionHandle->text = "Нет подключения к интернету"; });
+  watcher->OnHasIntenetConnection.AddListener([connectionHandle] {
+    if (connectionHandle) connectionHandle->text = "В сети";
+  });
+  watcher->NoIntenetConnection.AddListener([connectionHandle] {
+    if (connectionHandle) connectionHandle->text = "Нет подключения к интернету";
+  });
 
   auto* mail = GameObject::Create("Mail", view);
   mail->SetActive(false);

@@ -192,7 +192,8 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     err << "companion: " << e.what() << "\n";
     return 2;
   }
-  engine::PlayerPrefs::SetStore(std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
+  engine::PlayerPrefs::SetStore(
+      std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
 
   std::unique_ptr<Trace> trace;
   try {
@@ -225,7 +226,8 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     runtime::ConfigureContent({.contentBaseUrl = config.content_base_url, .cacheFolder = {}});
 
     ui::Reset();
-    const std::string contentDir = options.contentDir.empty() ? std::string(COMPANION_SOURCE_DIR "/content") : options.contentDir;
+    const std::string contentDir =
+        options.contentDir.empty() ? std::string(COMPANION_SOURCE_DIR "/content") : options.contentDir;
     if (!ui::LoadContentFolder(contentDir)) {
       err << "companion: cannot read the design-time content in " << contentDir << "\n";
       exitCode = 2;
@@ -258,12 +260,20 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
       world.Run([&] {
         if (interactive) {
           for (std::string& line : reader->Take()) {
-            if (line == "help") { out << TerminalUi::Help(); continue; }
-            if (line == "show") { terminal.Render(true); continue; }
+            if (line == "help") {
+              out << TerminalUi::Help();
+              continue;
+            }
+            if (line == "show") {
+              terminal.Render(true);
+              continue;
+            }
             std::string error;
             auto c = ParseLine(line, ++typed, error);
-            if (!error.empty()) out << "! " << error << "\n";
-            else if (c) runner.Add(std::move(*c));
+            if (!error.empty())
+              out << "! " << error << "\n";
+            else if (c)
+              runner.Add(std::move(*c));
           }
           runner.Advance();
           if (++frame % 6 == 0) terminal.Render();

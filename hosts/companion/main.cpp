@@ -1,7 +1,6 @@
 // companion: the application in a terminal, or driven by a scenario script.
-#include <iostream>
-
 #include <CLI/CLI.hpp>
+#include <iostream>
 
 #include "hosts/companion/companion_host.h"
 
@@ -11,7 +10,9 @@ int main(int argc, char** argv) {
   app.add_option("--config", options.configFile, "Build settings (the file companion-server --write-config writes)");
   app.add_option("--data-dir", options.dataDir, "Data folder (default: " + companion::DefaultDataDir() + ")");
   // The command line wins over the variable, as for every other setting.
-  app.add_option("--fps", options.fps, "Frames per second, 0 for unpaced")->capture_default_str()->envname("COMPANION_FPS");
+  app.add_option("--fps", options.fps, "Frames per second, 0 for unpaced")
+      ->capture_default_str()
+      ->envname("COMPANION_FPS");
   app.add_option("--trace", options.traceTarget, "Write the trace as JSON lines to FILE (- for standard output)");
   app.add_option("--script", options.scriptFile, "Run a scenario and exit");
   app.add_option("--content", options.contentDir, "Design-time content folder (popups.json, navigation.json)");

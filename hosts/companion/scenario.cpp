@@ -18,8 +18,8 @@ std::optional<double> Number(const std::string& s) {
 }
 
 const std::vector<std::string>& Kinds() {
-  static const std::vector<std::string> kinds = {"view", "popup", "event", "scene", "analytics",
-                                                 "request", "status", "log", "prefs"};
+  static const std::vector<std::string> kinds = {"view",    "popup",  "event", "scene", "analytics",
+                                                 "request", "status", "log",   "prefs"};
   return kinds;
 }
 
@@ -86,8 +86,10 @@ ParseResult ParseScenario(const std::string& text) {
   std::string error;
   for (std::string line; std::getline(in, line);) {
     auto c = ParseLine(line, ++number, error);
-    if (!error.empty()) result.errors.push_back(error);
-    else if (c) result.commands.push_back(std::move(*c));
+    if (!error.empty())
+      result.errors.push_back(error);
+    else if (c)
+      result.commands.push_back(std::move(*c));
   }
   return result;
 }
@@ -128,7 +130,7 @@ bool ScenarioRunner::Advance() {
       _reachedWait = true;
       const double now = _clock();
       if (!_deadline) {
-        const double seconds = c.verb == "wait" ? *Number(c.args[0])
+        const double seconds = c.verb == "wait"     ? *Number(c.args[0])
                                : c.args.size() == 3 ? *Number(c.args[2])
                                                     : DefaultUntilSeconds;
         _deadline = now + seconds;

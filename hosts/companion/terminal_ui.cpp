@@ -17,7 +17,8 @@ using engine::GameObject;
 std::string Bar(float fill) {
   const int width = 30;
   const int done = std::clamp(static_cast<int>(std::lround(fill * width)), 0, width);
-  return "[" + std::string(done, '#') + std::string(width - done, '.') + "] " + std::to_string(std::lround(fill * 100)) + "%";
+  return "[" + std::string(done, '#') + std::string(width - done, '.') + "] " +
+         std::to_string(std::lround(fill * 100)) + "%";
 }
 
 std::string ButtonText(const GameObject* go) {
@@ -32,7 +33,8 @@ void Describe(const GameObject* go, std::ostringstream& s, const std::string& in
   if (!go->activeInHierarchy()) return;
   const std::string path = go->path();
   if (auto* b = go->GetComponent<engine::Button>()) {
-    s << indent << "[" << ButtonText(go) << "]" << (b->interactable ? "" : " (недоступна)") << "   press " << path << "\n";
+    s << indent << "[" << ButtonText(go) << "]" << (b->interactable ? "" : " (недоступна)") << "   press " << path
+      << "\n";
     return;  // its label is part of the button
   }
   if (auto* t = go->GetComponent<engine::Toggle>()) {
@@ -42,7 +44,8 @@ void Describe(const GameObject* go, std::ostringstream& s, const std::string& in
   if (auto* f = go->GetComponent<engine::InputField>()) {
     GameObject* hint = go->Find("Placeholder");
     auto* hintText = hint ? hint->GetComponent<engine::Text>() : nullptr;
-    s << indent << (hintText ? hintText->text : go->name()) << ": «" << f->displayText() << "»   type " << path << " ТЕКСТ\n";
+    s << indent << (hintText ? hintText->text : go->name()) << ": «" << f->displayText() << "»   type " << path
+      << " ТЕКСТ\n";
     return;  // its placeholder is part of the field
   } else if (auto* img = go->GetComponent<engine::Image>(); img && img->type == engine::Image::Type::Filled) {
     s << indent << Bar(img->fillAmount) << "\n";
@@ -71,7 +74,8 @@ std::string TerminalUi::Snapshot() {
     for (auto& label : popup->labels)
       if (label && !label->text.empty()) s << "  " << label->text << "\n";
     for (auto& button : popup->buttons)
-      if (button) s << "  [" << ButtonText(button->gameObject()) << "]   press " << button->gameObject()->path() << "\n";
+      if (button)
+        s << "  [" << ButtonText(button->gameObject()) << "]   press " << button->gameObject()->path() << "\n";
     if (popup->hideOnBackButton) s << "  (back закрывает)\n";
   }
   return s.str();

@@ -140,15 +140,19 @@ void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics)
     }
     OnLog(level, text);
   });
-  _prefsSub = engine::PlayerPrefs::AddChangeListener([this](const std::string& key, const std::optional<engine::PrefValue>& value) {
-    json v = nullptr;
-    if (value) {
-      if (IsEncryptedKey(key)) v = "<encrypted>";
-      else if (auto* text = std::get_if<std::string>(&*value)) v = engine::Debug::Redact(*text);  // the push token
-      else std::visit([&](const auto& x) { v = x; }, *value);
-    }
-    Write("prefs", {{"key", key}, {"value", v}});
-  });
+  _prefsSub = engine::PlayerPrefs::AddChangeListener(
+      [this](const std::string& key, const std::optional<engine::PrefValue>& value) {
+        json v = nullptr;
+        if (value) {
+          if (IsEncryptedKey(key))
+            v = "<encrypted>";
+          else if (auto* text = std::get_if<std::string>(&*value))
+            v = engine::Debug::Redact(*text);  // the push token
+          else
+            std::visit([&](const auto& x) { v = x; }, *value);
+        }
+        Write("prefs", {{"key", key}, {"value", v}});
+      });
   _requestSub = runtime::WebTransport::AddCompletionListener(
       [this](const std::string& method, const std::string& url, int64_t status, const std::string&) {
         Write("request", {{"method", method}, {"url", engine::Debug::Redact(url)}, {"status", status}});

@@ -52,8 +52,9 @@ class Demo : public Component {
     const int64_t before = Time::frameCount();
     auto request = WebRequest::Get("file://" + file);
     co_await request.SendWebRequest();
-    std::printf("read %s: %zu bytes, result %s, in %lld frames\n", file.c_str(), request.downloadHandler()->text().size(),
-                request.error().empty() ? "ok" : request.error().c_str(), static_cast<long long>(Time::frameCount() - before));
+    std::printf("read %s: %zu bytes, result %s, in %lld frames\n", file.c_str(),
+                request.downloadHandler()->text().size(), request.error().empty() ? "ok" : request.error().c_str(),
+                static_cast<long long>(Time::frameCount() - before));
 
     co_await WaitForSecondsRealtime(1.5);
     std::printf("quitting at %.2f s\n", Time::realtimeSinceStartup());
@@ -65,11 +66,13 @@ class Demo : public Component {
 
 int main(int argc, char** argv) {
   const char* home = std::getenv("HOME");
-  std::filesystem::path data = argc > 1 ? argv[1] : std::filesystem::path(home ? home : ".") / ".local/share/companion-demo";
+  std::filesystem::path data =
+      argc > 1 ? argv[1] : std::filesystem::path(home ? home : ".") / ".local/share/companion-demo";
   std::filesystem::create_directories(data);
   Application::SetPersistentDataPath(data.string());
   runtime::ConfigureLog({.console = true, .file = runtime::DefaultLogFile(data)});
-  PlayerPrefs::SetStore(std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
+  PlayerPrefs::SetStore(
+      std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
 
   World world(std::make_unique<runtime::RealClock>(60.0));
   runtime::WebTransport transport;

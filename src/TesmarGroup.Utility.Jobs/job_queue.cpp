@@ -44,8 +44,10 @@ engine::Task<void> JobQueue::Run(engine::Handle<JobQueue> queue, WaitKind wait) 
     for (size_t i = 0; queue && i < queue->jobQueue.size(); ++i) {
       const float delay = queue->jobQueue[i].delay;
       if (delay > 0) {
-        if (wait == WaitKind::Realtime) co_await engine::WaitForSecondsRealtime(delay);
-        else co_await engine::WaitForSeconds(delay);
+        if (wait == WaitKind::Realtime)
+          co_await engine::WaitForSecondsRealtime(delay);
+        else
+          co_await engine::WaitForSeconds(delay);
         waited = true;
       }
       if (!queue || !queue->Enabled()) co_return;
@@ -57,7 +59,8 @@ engine::Task<void> JobQueue::Run(engine::Handle<JobQueue> queue, WaitKind wait) 
 }
 
 void AsyncJobQueue::StartJobQueue() {
-  Run(engine::Handle<JobQueue>(this), WaitKind::Realtime).Forget("AsyncJobQueue " + (gameObject() ? gameObject()->name() : name()));
+  Run(engine::Handle<JobQueue>(this), WaitKind::Realtime)
+      .Forget("AsyncJobQueue " + (gameObject() ? gameObject()->name() : name()));
 }
 
 void CoroutineJobQueue::StartJobQueue() {

@@ -24,9 +24,7 @@ void ActionQueue::Drain(const std::function<void(std::exception_ptr)>& onError) 
     }
     try {
       action();
-    } catch (...) {
-      onError(std::current_exception());
-    }
+    } catch (...) { onError(std::current_exception()); }
   }
 }
 
@@ -38,9 +36,7 @@ size_t ActionQueue::size() const {
 std::string DescribeError(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return Demangle(typeid(e).name()) + ": " + e.what();
-  } catch (...) {
+  } catch (const std::exception& e) { return Demangle(typeid(e).name()) + ": " + e.what(); } catch (...) {
   }
   return "unknown error";
 }
@@ -48,9 +44,7 @@ std::string DescribeError(std::exception_ptr error) {
 std::string ErrorMessage(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
+  } catch (const std::exception& e) { return e.what(); } catch (...) {
   }
   return "unknown error";
 }

@@ -50,7 +50,10 @@ void Round(Decimal& d, int decimals) {
   std::string digits = d.integer + d.fraction;
   int i = static_cast<int>(digits.size()) - 1;
   for (; i >= 0; --i) {
-    if (digits[i] == '9') { digits[i] = '0'; continue; }
+    if (digits[i] == '9') {
+      digits[i] = '0';
+      continue;
+    }
     ++digits[i];
     break;
   }
@@ -122,37 +125,45 @@ int Precision(std::string_view digits, int fallback) {
 
 std::string Standard(const FormatValue& v, char kind, int precision, bool hasPrecision) {
   switch (kind) {
-    case 'F': case 'f': {
+    case 'F':
+    case 'f': {
       Decimal d = ToDecimal(v, hasPrecision ? precision : 2);
       std::string out = d.integer + (d.fraction.empty() ? "" : "." + d.fraction);
       return (d.negative && !IsZero(d) ? "-" : "") + out;
     }
-    case 'N': case 'n': {
+    case 'N':
+    case 'n': {
       Decimal d = ToDecimal(v, hasPrecision ? precision : 2);
       std::string out = Group(d.integer) + (d.fraction.empty() ? "" : "." + d.fraction);
       return (d.negative && !IsZero(d) ? "-" : "") + out;
     }
-    case 'P': case 'p': {
+    case 'P':
+    case 'p': {
       const FormatValue scaled = AsDouble(v) * 100.0;
       return Standard(scaled, 'N', hasPrecision ? precision : 2, true) + " %";
     }
-    case 'D': case 'd': {
+    case 'D':
+    case 'd': {
       if (!IsInteger(v)) throw FormatError();
       Decimal d = FromInteger(std::get<int64_t>(v));
       std::string digits = d.integer;
       if (static_cast<int>(digits.size()) < precision) digits.insert(0, precision - digits.size(), '0');
       return (d.negative ? "-" : "") + digits;
     }
-    case 'X': case 'x': {
+    case 'X':
+    case 'x': {
       if (!IsInteger(v)) throw FormatError();
       char buf[32];
       auto r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(std::get<int64_t>(v)), 16);
       std::string digits(buf, r.ptr);
-      if (kind == 'X') std::transform(digits.begin(), digits.end(), digits.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+      if (kind == 'X')
+        std::transform(digits.begin(), digits.end(), digits.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(c)); });
       if (static_cast<int>(digits.size()) < precision) digits.insert(0, precision - digits.size(), '0');
       return digits;
     }
-    case 'E': case 'e': {
+    case 'E':
+    case 'e': {
       const double x = AsDouble(v);
       char buf[128];
       auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, hasPrecision ? precision : 6);
@@ -163,7 +174,10 @@ std::string Standard(const FormatValue& v, char kind, int precision, bool hasPre
       while (exp.size() < 3) exp.insert(exp.begin(), '0');
       return s.substr(0, e) + (kind == 'E' ? "E" : "e") + (exponent < 0 ? "-" : "+") + exp;
     }
-    case 'G': case 'g': case 'R': case 'r':
+    case 'G':
+    case 'g':
+    case 'R':
+    case 'r':
       if (!hasPrecision || precision == 0 || kind == 'R' || kind == 'r') return DefaultText(v);
       if (IsInteger(v)) return DefaultText(v);
       {
@@ -171,8 +185,7 @@ std::string Standard(const FormatValue& v, char kind, int precision, bool hasPre
         auto r = std::to_chars(buf, buf + sizeof buf, AsDouble(v), std::chars_format::general, precision);
         return std::string(buf, r.ptr);
       }
-    default:
-      throw FormatError();
+    default: throw FormatError();
   }
 }
 
@@ -234,9 +247,8 @@ std::string Custom(const FormatValue& v, std::string_view format) {
 }
 
 size_t CharCount(const std::string& s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -267,11 +279,22 @@ std::string FormatComposite(std::string_view format, std::span<const FormatValue
   for (size_t i = 0; i < format.size(); ++i) {
     const char c = format[i];
     if (c == '}') {
-      if (i + 1 < format.size() && format[i + 1] == '}') { out += '}'; ++i; continue; }
+      if (i + 1 < format.size() && format[i + 1] == '}') {
+        out += '}';
+        ++i;
+        continue;
+      }
       throw FormatError();
     }
-    if (c != '{') { out += c; continue; }
-    if (i + 1 < format.size() && format[i + 1] == '{') { out += '{'; ++i; continue; }
+    if (c != '{') {
+      out += c;
+      continue;
+    }
+    if (i + 1 < format.size() && format[i + 1] == '{') {
+      out += '{';
+      ++i;
+      continue;
+    }
     const auto close = format.find('}', i + 1);
     if (close == std::string_view::npos) throw FormatError();
     std::string_view item = format.substr(i + 1, close - i - 1);
@@ -299,8 +322,10 @@ std::string FormatComposite(std::string_view format, std::span<const FormatValue
     const size_t width = static_cast<size_t>(std::abs(alignment));
     const size_t length = CharCount(text);
     if (length < width) {
-      if (alignment > 0) text.insert(0, width - length, ' ');
-      else text.append(width - length, ' ');
+      if (alignment > 0)
+        text.insert(0, width - length, ' ');
+      else
+        text.append(width - length, ' ');
     }
     out += text;
   }

@@ -23,20 +23,26 @@ class ExtensionMethods {
   static bool IsNumeric(std::string_view s);
 
   template <class T>
-  static bool Exist(const T* obj) { return obj != nullptr; }
+  static bool Exist(const T* obj) {
+    return obj != nullptr;
+  }
   template <class T>
-  static bool Exist(const engine::Handle<T>& obj) { return static_cast<bool>(obj); }
+  static bool Exist(const engine::Handle<T>& obj) {
+    return static_cast<bool>(obj);
+  }
   template <class T>
-  static bool Exist(const std::shared_ptr<T>& obj) { return static_cast<bool>(obj); }
+  static bool Exist(const std::shared_ptr<T>& obj) {
+    return static_cast<bool>(obj);
+  }
 
   template <class Sequence, class Action>
-    requires std::invocable<Action&, decltype(*std::begin(std::declval<Sequence&>()))>
+  requires std::invocable<Action&, decltype(*std::begin(std::declval<Sequence&>()))>
   static Sequence& ForEach(Sequence& sequence, Action action) {
     for (auto& item : sequence) action(item);
     return sequence;
   }
   template <class Sequence, class Action>
-    requires std::invocable<Action&, decltype(*std::begin(std::declval<Sequence&>())), int>
+  requires std::invocable<Action&, decltype(*std::begin(std::declval<Sequence&>())), int>
   static Sequence& ForEach(Sequence& sequence, Action action) {
     int index = 0;
     for (auto& item : sequence) action(item, index++);
@@ -78,7 +84,8 @@ class ExtensionMethods {
 
   template <class T>
   static T* GetOrAddComponent(engine::Component* component) {
-    if (!component || !component->gameObject()) throw std::invalid_argument("GetOrAddComponent needs a component on an object");
+    if (!component || !component->gameObject())
+      throw std::invalid_argument("GetOrAddComponent needs a component on an object");
     return component->gameObject()->GetOrAddComponent<T>();
   }
 
@@ -109,21 +116,21 @@ namespace TesmarGroup::Utiles {
 // The application's copy: the same operations, without the three library-only ones.
 class ExtensionMethods : private ::ExtensionMethods {
  public:
-  using ::ExtensionMethods::IsNumeric;
+  using ::ExtensionMethods::ExecuteCicle;
   using ::ExtensionMethods::Exist;
-  using ::ExtensionMethods::Shuffle;
-  using ::ExtensionMethods::RandomElement;
-  using ::ExtensionMethods::Random;
-  using ::ExtensionMethods::PartialApply;
   using ::ExtensionMethods::GetOrAddComponent;
+  using ::ExtensionMethods::IsNumeric;
+  using ::ExtensionMethods::PartialApply;
+  using ::ExtensionMethods::Random;
+  using ::ExtensionMethods::RandomElement;
+  using ::ExtensionMethods::Shuffle;
   using ::ExtensionMethods::ToSprite;
   using ::ExtensionMethods::WaitAndExecute;
-  using ::ExtensionMethods::ExecuteCicle;
   using ::ExtensionMethods::WaitEndOfFrameAndExecute;
   using ::ExtensionMethods::WaitWhileAndExecute;
 
   template <class Sequence, class Action>
-    requires std::invocable<Action&, decltype(*std::begin(std::declval<Sequence&>()))>
+  requires std::invocable<Action&, decltype(*std::begin(std::declval<Sequence&>()))>
   static Sequence& ForEach(Sequence& sequence, Action action) {
     return ::ExtensionMethods::ForEach(sequence, std::move(action));
   }

@@ -33,8 +33,10 @@ class SingletonBase : public engine::Component {
 
  private:
   void Awake() final {
-    if (!_instance || _instance == static_cast<T*>(this)) _instance = static_cast<T*>(this);
-    else engine::Object::Destroy(this);  // at the end of the frame
+    if (!_instance || _instance == static_cast<T*>(this))
+      _instance = static_cast<T*>(this);
+    else
+      engine::Object::Destroy(this);  // at the end of the frame
     OnAwake();
   }
 

@@ -10,8 +10,10 @@ std::string Demangle(const char* mangled);
 
 template <class T>
 std::string FullTypeName() {
-  if constexpr (requires { T::FullName; }) return std::string(T::FullName);
-  else return Demangle(typeid(T).name());
+  if constexpr (requires { T::FullName; })
+    return std::string(T::FullName);
+  else
+    return Demangle(typeid(T).name());
 }
 
 }  // namespace TesmarGroup::Utility

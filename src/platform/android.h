@@ -80,7 +80,8 @@ class NullAndroidServices final : public IAndroidServices {
  public:
   bool HasUserAuthorizedPermission(const std::string&) override { return false; }
   void RequestUserPermission(const std::string&, PermissionCallbacks) override {}
-  void RequestUserPermissions(std::vector<std::string>, std::function<void(const std::vector<PermissionResult>&)>) override {}
+  void RequestUserPermissions(std::vector<std::string>,
+                              std::function<void(const std::vector<PermissionResult>&)>) override {}
   std::string PackageName() override { return {}; }
   BridgeResult StartActivity(const Intent&) override { return {"no Android activity"}; }
   std::optional<int> SdkLevel() override { return std::nullopt; }

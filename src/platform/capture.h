@@ -42,7 +42,7 @@ struct VideoSettings {
   int width = 0;
   int height = 0;
   int frameRate = 12;
-  int sampleRate = 0;     // 0 with 0 channels: no audio track
+  int sampleRate = 0;  // 0 with 0 channels: no audio track
   int channelCount = 0;
   int videoBitRate = 5'909'760;
   int keyframeInterval = 3;
@@ -77,7 +77,17 @@ class IMediaShare {
   virtual bool ShareFile(const std::string& path) = 0;
 };
 
-enum class HapticType { Selection, Success, Warning, Failure, LightImpact, MediumImpact, HeavyImpact, RigidImpact, SoftImpact };
+enum class HapticType {
+  Selection,
+  Success,
+  Warning,
+  Failure,
+  LightImpact,
+  MediumImpact,
+  HeavyImpact,
+  RigidImpact,
+  SoftImpact
+};
 
 class IHaptics {
  public:

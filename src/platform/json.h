@@ -16,7 +16,7 @@
 namespace json {
 
 enum class Backend {
-  Default,   // the fastest available: simdjson on-demand
+  Default,  // the fastest available: simdjson on-demand
   Simdjson,
   Nlohmann,  // DOM parser; stricter error positions, slower
 };
@@ -49,7 +49,8 @@ Status ReadDocument(ValueReader& reader, T& value) {
 template <class T>
 Result<T> Deserialize(std::string_view text, const ReadOptions& options = {}) {
   T value{};
-  Status status = Parse(text, [&](ValueReader& reader) { return detail::ReadDocument(reader, value); }, options);
+  Status status = Parse(
+      text, [&](ValueReader& reader) { return detail::ReadDocument(reader, value); }, options);
   if (!status) return status;
   return value;
 }
@@ -71,7 +72,8 @@ Result<T> FromValue(const nlohmann::json& value) {
 template <class T>
 Status Populate(std::string_view text, T& existing, const ReadOptions& options = {}) {
   T copy = existing;
-  Status status = Parse(text, [&](ValueReader& reader) { return detail::ReadDocument(reader, copy); }, options);
+  Status status = Parse(
+      text, [&](ValueReader& reader) { return detail::ReadDocument(reader, copy); }, options);
   if (status) existing = std::move(copy);
   return status;
 }

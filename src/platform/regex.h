@@ -28,15 +28,15 @@ constexpr bool HasOption(RegexOptions set, RegexOptions option) {
 
 struct Group {
   bool success = false;
-  std::size_t index = 0;   // byte offset in the input
+  std::size_t index = 0;  // byte offset in the input
   std::string value;
 };
 
 struct Match {
-  std::size_t index = 0;   // byte offset of the whole match
+  std::size_t index = 0;  // byte offset of the whole match
   std::string value;
-  std::vector<Group> groups;               // groups[0] is the whole match
-  std::map<std::string, int> groupNames;   // named groups to their numbers
+  std::vector<Group> groups;              // groups[0] is the whole match
+  std::map<std::string, int> groupNames;  // named groups to their numbers
 
   // The group by name; an unmatched group when there is no such name.
   const Group& Named(const std::string& name) const;

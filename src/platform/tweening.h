@@ -22,13 +22,27 @@ namespace tween {
 
 enum class Ease {
   Linear,
-  InSine, OutSine, InOutSine,
-  InQuad, OutQuad, InOutQuad,
-  InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart,
-  InExpo, OutExpo, InOutExpo,
-  InBack, OutBack, InOutBack,
-  InBounce, OutBounce, InOutBounce,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InBack,
+  OutBack,
+  InOutBack,
+  InBounce,
+  OutBounce,
+  InOutBounce,
 };
 
 enum class LoopType {
@@ -140,12 +154,30 @@ class Tween {
   TweenId id() const { return _id; }
   explicit operator bool() const { return IsActive(); }
 
-  Tween& SetEase(Ease e) { Tweening::Get().SetEase(_id, e); return *this; }
-  Tween& SetDelay(double s) { Tweening::Get().SetDelay(_id, s); return *this; }
-  Tween& SetLoops(int loops, LoopType type = LoopType::Restart) { Tweening::Get().SetLoops(_id, loops, type); return *this; }
-  Tween& SetUpdate(bool unscaledTime) { Tweening::Get().SetUpdate(_id, unscaledTime); return *this; }
-  Tween& OnUpdate(Callback cb) { Tweening::Get().OnUpdate(_id, std::move(cb)); return *this; }
-  Tween& OnComplete(Callback cb) { Tweening::Get().OnComplete(_id, std::move(cb)); return *this; }
+  Tween& SetEase(Ease e) {
+    Tweening::Get().SetEase(_id, e);
+    return *this;
+  }
+  Tween& SetDelay(double s) {
+    Tweening::Get().SetDelay(_id, s);
+    return *this;
+  }
+  Tween& SetLoops(int loops, LoopType type = LoopType::Restart) {
+    Tweening::Get().SetLoops(_id, loops, type);
+    return *this;
+  }
+  Tween& SetUpdate(bool unscaledTime) {
+    Tweening::Get().SetUpdate(_id, unscaledTime);
+    return *this;
+  }
+  Tween& OnUpdate(Callback cb) {
+    Tweening::Get().OnUpdate(_id, std::move(cb));
+    return *this;
+  }
+  Tween& OnComplete(Callback cb) {
+    Tweening::Get().OnComplete(_id, std::move(cb));
+    return *this;
+  }
 
   void Kill(bool complete = false) const { Tweening::Get().Kill(_id, complete); }
   void Complete() const { Tweening::Get().Kill(_id, true); }
@@ -165,18 +197,54 @@ class Sequence : public Tween {
   Sequence() = default;
   explicit Sequence(TweenId id) : Tween(id) {}
 
-  Sequence& Append(const Tween& t) { Tweening::Get().Append(_id, t.id()); return *this; }
-  Sequence& Join(const Tween& t) { Tweening::Get().Join(_id, t.id()); return *this; }
-  Sequence& Insert(double at, const Tween& t) { Tweening::Get().Insert(_id, at, t.id()); return *this; }
-  Sequence& AppendInterval(double s) { Tweening::Get().AppendInterval(_id, s); return *this; }
-  Sequence& AppendCallback(Callback cb) { Tweening::Get().AppendCallback(_id, std::move(cb)); return *this; }
-  Sequence& InsertCallback(double at, Callback cb) { Tweening::Get().InsertCallback(_id, at, std::move(cb)); return *this; }
-  Sequence& SetEase(Ease e) { Tween::SetEase(e); return *this; }
-  Sequence& SetDelay(double s) { Tween::SetDelay(s); return *this; }
-  Sequence& SetLoops(int loops, LoopType type = LoopType::Restart) { Tween::SetLoops(loops, type); return *this; }
-  Sequence& SetUpdate(bool unscaledTime) { Tween::SetUpdate(unscaledTime); return *this; }
-  Sequence& OnUpdate(Callback cb) { Tween::OnUpdate(std::move(cb)); return *this; }
-  Sequence& OnComplete(Callback cb) { Tween::OnComplete(std::move(cb)); return *this; }
+  Sequence& Append(const Tween& t) {
+    Tweening::Get().Append(_id, t.id());
+    return *this;
+  }
+  Sequence& Join(const Tween& t) {
+    Tweening::Get().Join(_id, t.id());
+    return *this;
+  }
+  Sequence& Insert(double at, const Tween& t) {
+    Tweening::Get().Insert(_id, at, t.id());
+    return *this;
+  }
+  Sequence& AppendInterval(double s) {
+    Tweening::Get().AppendInterval(_id, s);
+    return *this;
+  }
+  Sequence& AppendCallback(Callback cb) {
+    Tweening::Get().AppendCallback(_id, std::move(cb));
+    return *this;
+  }
+  Sequence& InsertCallback(double at, Callback cb) {
+    Tweening::Get().InsertCallback(_id, at, std::move(cb));
+    return *this;
+  }
+  Sequence& SetEase(Ease e) {
+    Tween::SetEase(e);
+    return *this;
+  }
+  Sequence& SetDelay(double s) {
+    Tween::SetDelay(s);
+    return *this;
+  }
+  Sequence& SetLoops(int loops, LoopType type = LoopType::Restart) {
+    Tween::SetLoops(loops, type);
+    return *this;
+  }
+  Sequence& SetUpdate(bool unscaledTime) {
+    Tween::SetUpdate(unscaledTime);
+    return *this;
+  }
+  Sequence& OnUpdate(Callback cb) {
+    Tween::OnUpdate(std::move(cb));
+    return *this;
+  }
+  Sequence& OnComplete(Callback cb) {
+    Tween::OnComplete(std::move(cb));
+    return *this;
+  }
 };
 
 // How a value type maps onto tween components: float, anything with x, y, z (Vector3)
@@ -192,22 +260,41 @@ struct ValueTraits<float> {
 };
 
 template <class T>
-  requires requires(T t) { t.x; t.y; t.z; }
+requires requires(T t) {
+  t.x;
+  t.y;
+  t.z;
+}
 struct ValueTraits<T> {
   static constexpr int components = 3;
   static Value Pack(const T& v) { return {v.x, v.y, v.z, 0}; }
-  static T Unpack(const Value& v) { T t{}; t.x = v[0]; t.y = v[1]; t.z = v[2]; return t; }
+  static T Unpack(const Value& v) {
+    T t{};
+    t.x = v[0];
+    t.y = v[1];
+    t.z = v[2];
+    return t;
+  }
 };
 
 template <class T>
-  requires requires(T t) { t.r; t.g; t.b; t.a; }
+requires requires(T t) {
+  t.r;
+  t.g;
+  t.b;
+  t.a;
+}
 struct ValueTraits<T> {
   static constexpr int components = 4;
-  static Value Pack(const T& v) { return {static_cast<float>(v.r), static_cast<float>(v.g), static_cast<float>(v.b), static_cast<float>(v.a)}; }
+  static Value Pack(const T& v) {
+    return {static_cast<float>(v.r), static_cast<float>(v.g), static_cast<float>(v.b), static_cast<float>(v.a)};
+  }
   static T Unpack(const Value& v) {
     T t{};
-    t.r = static_cast<decltype(t.r)>(v[0]); t.g = static_cast<decltype(t.g)>(v[1]);
-    t.b = static_cast<decltype(t.b)>(v[2]); t.a = static_cast<decltype(t.a)>(v[3]);
+    t.r = static_cast<decltype(t.r)>(v[0]);
+    t.g = static_cast<decltype(t.g)>(v[1]);
+    t.b = static_cast<decltype(t.b)>(v[2]);
+    t.a = static_cast<decltype(t.a)>(v[3]);
     return t;
   }
 };
@@ -227,19 +314,20 @@ Tween To(engine::Object* target, Get get, Set set, T end, double duration) {
   return Tween(Tweening::Get().To(std::move(request)));
 }
 
-inline Sequence NewSequence(engine::Object* target = nullptr) {
-  return Sequence(Tweening::Get().NewSequence(target));
-}
+inline Sequence NewSequence(engine::Object* target = nullptr) { return Sequence(Tweening::Get().NewSequence(target)); }
 
 // Transform shortcuts; the object is the target.
 inline Tween DOLocalMove(engine::GameObject* go, engine::Vector3 end, double duration) {
-  return To(go, [go] { return go->localPosition; }, [go](engine::Vector3 v) { go->localPosition = v; }, end, duration);
+  return To(
+      go, [go] { return go->localPosition; }, [go](engine::Vector3 v) { go->localPosition = v; }, end, duration);
 }
 inline Tween DOMove(engine::GameObject* go, engine::Vector3 end, double duration) {
-  return To(go, [go] { return go->position(); }, [go](engine::Vector3 v) { go->SetPosition(v); }, end, duration);
+  return To(
+      go, [go] { return go->position(); }, [go](engine::Vector3 v) { go->SetPosition(v); }, end, duration);
 }
 inline Tween DOScale(engine::GameObject* go, engine::Vector3 end, double duration) {
-  return To(go, [go] { return go->localScale; }, [go](engine::Vector3 v) { go->localScale = v; }, end, duration);
+  return To(
+      go, [go] { return go->localScale; }, [go](engine::Vector3 v) { go->localScale = v; }, end, duration);
 }
 
 inline int Kill(const engine::Object* target, bool complete = false) { return Tweening::Get().Kill(target, complete); }

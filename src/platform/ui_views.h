@@ -148,14 +148,14 @@ class UIPopup : public UIContainer {
 struct PopupButtonTemplate {
   std::string name;
   std::string text;
-  bool hide = true;        // a press hides the popup
-  std::string gameEvent;   // and sends this UI game event when not empty
+  bool hide = true;       // a press hides the popup
+  std::string gameEvent;  // and sends this UI game event when not empty
 };
 
 struct PopupTemplate {
   std::string name;
-  std::vector<std::string> labels;       // template texts; their count is the label count
-  std::vector<std::string> images;       // template sprite names; their count is the image count
+  std::vector<std::string> labels;  // template texts; their count is the label count
+  std::vector<std::string> images;  // template sprite names; their count is the image count
   std::vector<PopupButtonTemplate> buttons;
   double autoHideDelay = 3;
   double showDuration = 0.25;

@@ -126,7 +126,7 @@ struct HttpRequest {
   HeaderList headers{};
   std::string body{};
   std::string contentType{};  // none when empty
-  int timeoutMs = 0;        // 0: none
+  int timeoutMs = 0;          // 0: none
 };
 
 struct HttpResponse {

@@ -9,13 +9,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "devserver/server.h"
 
@@ -101,7 +100,8 @@ class CompanionEndToEnd : public ::testing::Test {
   std::string Pin() const {
     fs::path newest;
     for (auto& e : fs::directory_iterator(_server->OutboxDir()))
-      if (e.path().filename().string().ends_with("-restore-pin.json") && (newest.empty() || e.path() > newest)) newest = e.path();
+      if (e.path().filename().string().ends_with("-restore-pin.json") && (newest.empty() || e.path() > newest))
+        newest = e.path();
     if (newest.empty()) return {};
     std::ifstream in(newest);
     return json::parse(in).value("pin", std::string());
@@ -130,7 +130,8 @@ class CompanionEndToEnd : public ::testing::Test {
 
   static void SetUpTestSuite() {
     _content = new fs::path(FreshFolder() / "content");
-    const std::string command = std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") + Quote(*_content) + " >/dev/null 2>&1";
+    const std::string command =
+        std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") + Quote(*_content) + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "the seed script failed";
   }
   static void TearDownTestSuite() {
@@ -226,7 +227,8 @@ TEST_F(CompanionEndToEnd, APublishedNewerVersionShowsUpdateApp) {
 
 TEST_F(CompanionEndToEnd, AFailedWaitEndsTheScenarioWithItsLine) {
   StartServer();
-  RunResult r = RunScript("until scene Main\n# the main view is never called this\nuntil view Nowhere 0.5\nevent Never\n");
+  RunResult r =
+      RunScript("until scene Main\n# the main view is never called this\nuntil view Nowhere 0.5\nevent Never\n");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("line 3: until view Nowhere 0.5"), std::string::npos) << r.err;
   EXPECT_FALSE(Has(r.trace, "event", "Never")) << "nothing after the failed line runs";
@@ -264,16 +266,18 @@ TEST_F(CompanionEndToEnd, PasswordRecoveryWithThePinFromTheOutbox) {
     return false;
   };
 
-  send("until view Sunflower\npress Canvas/Sunflower/Logout\nuntil view Registrate\n"
-       "press Canvas/Registrate/ToLogin\npress Canvas/Login/Forgot\n"
-       "type Canvas/RequireRestorePassword/Email ivan.petrov@mail.ru\npress Canvas/RequireRestorePassword/Send\n");
+  send(
+      "until view Sunflower\npress Canvas/Sunflower/Logout\nuntil view Registrate\n"
+      "press Canvas/Registrate/ToLogin\npress Canvas/Login/Forgot\n"
+      "type Canvas/RequireRestorePassword/Email ivan.petrov@mail.ru\npress Canvas/RequireRestorePassword/Send\n");
   ASSERT_TRUE(waitFor("event", "RequireRestoreSuccess"));
   const std::string pin = Pin();
   ASSERT_EQ(pin.size(), 6u);
   send("type Canvas/ConfirmRestorePassword/Pin " + pin + "\npress Canvas/ConfirmRestorePassword/Confirm\n");
   ASSERT_TRUE(waitFor("event", "ConfirmRestore"));
-  send("type Canvas/RestorePassword/Password Nov0e-parol\ntype Canvas/RestorePassword/PasswordConfirm Nov0e-parol\n"
-       "press Canvas/RestorePassword/Save\n");
+  send(
+      "type Canvas/RestorePassword/Password Nov0e-parol\ntype Canvas/RestorePassword/PasswordConfirm Nov0e-parol\n"
+      "press Canvas/RestorePassword/Save\n");
   ASSERT_TRUE(waitFor("event", "RestoreSuc"));
   send("type Canvas/Login/Username ivan_petrov\ntype Canvas/Login/Password Nov0e-parol\npress Canvas/Login/SignIn\n");
   EXPECT_TRUE(waitFor("event", "LoginSuccess"));

@@ -1,12 +1,13 @@
 // Scenario scripts: what a line means, and how waiting for trace records holds the commands
 // after it.
+#include "hosts/companion/scenario.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "hosts/companion/scenario.h"
 #include "hosts/companion/trace.h"
 #include "platform/engine/debug.h"
 #include "runtime/devices/recording_analytics.h"
@@ -67,7 +68,8 @@ class ScenarioRun : public ::testing::Test {
     return {};
   }
   companion::ScenarioRunner Runner(const std::string& script) {
-    companion::ScenarioRunner r(trace, [this](const Command& c) { return Act(c); }, [this] { return now; });
+    companion::ScenarioRunner r(
+        trace, [this](const Command& c) { return Act(c); }, [this] { return now; });
     auto parsed = ParseScenario(script);
     EXPECT_TRUE(parsed.errors.empty());
     r.Add(parsed.commands);

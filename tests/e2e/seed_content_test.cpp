@@ -43,7 +43,8 @@ class SeedContent : public ::testing::Test {
     options.passwordIterations = 1000;
     _server = std::make_unique<devserver::Server>(options);
     _server->Start();
-    _transport = std::make_unique<runtime::WebTransport>(runtime::WebTransportOptions{.caFile = _server->Info().caFile.string()});
+    _transport = std::make_unique<runtime::WebTransport>(
+        runtime::WebTransportOptions{.caFile = _server->Info().caFile.string()});
     runtime::WebTransport::SetCurrent(_transport.get());
     _pump = _world.world().AddPump([this] { _transport->Pump(); });
     runtime::ResetContent();

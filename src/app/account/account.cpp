@@ -77,7 +77,9 @@ void Account::OnDestroy() {
   if (_userInformation) _userInformation->Disponse();
 }
 
-void Account::Run(engine::Task<void> routine, std::string label) { StartCoroutine(std::move(routine), std::move(label)); }
+void Account::Run(engine::Task<void> routine, std::string label) {
+  StartCoroutine(std::move(routine), std::move(label));
+}
 
 void Account::SetAccountStatus(AccountStatus status) {
   if (status == _accountStatus) return;
@@ -124,9 +126,12 @@ void Account::Initialize() {
 }
 
 void Account::LoadPrefSettings() {
-  auto collection = json::Deserialize<std::vector<std::string>>(engine::PlayerPrefs::GetString(kCollectionDataKey, "[]"));
-  if (collection) _collection = std::move(*collection);
-  else engine::Debug::LogError("Stored collection list unreadable: " + collection.Error());
+  auto collection =
+      json::Deserialize<std::vector<std::string>>(engine::PlayerPrefs::GetString(kCollectionDataKey, "[]"));
+  if (collection)
+    _collection = std::move(*collection);
+  else
+    engine::Debug::LogError("Stored collection list unreadable: " + collection.Error());
   std::string token = engine::PlayerPrefs::GetString(kFirebaseTokenKey);
   if (!token.empty()) _firebaseToken = token;
 }
@@ -149,20 +154,21 @@ engine::Task<int64_t> Account::CreateUser(std::string username, std::string emai
   engine::Handle<Account> self(this);
   using TesmarGroup::Network::FormValue;
   // Values reach the server exactly as typed (the request layer unescapes each piece).
-  const std::string body = "client_id=" + FormValue(NetworkConstant::CLIENT_ID) + "&client_secret=" +
-                           FormValue(NetworkConstant::CLIENT_SECRET) + "&username=" + FormValue(username) +
-                           "&email=" + FormValue(email) + "&password=" + FormValue(password);
+  const std::string body = "client_id=" + FormValue(NetworkConstant::CLIENT_ID) +
+                           "&client_secret=" + FormValue(NetworkConstant::CLIENT_SECRET) +
+                           "&username=" + FormValue(username) + "&email=" + FormValue(email) +
+                           "&password=" + FormValue(password);
   ResponsePair response{"", 0};
   try {
     response = co_await UniversalRequest::PostWebRequest(NetworkConstant::ENDPOINT_CREATE_USER, body);
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(e.what());
-  }
+  } catch (const std::exception& e) { engine::Debug::LogError(e.what()); }
   if (!self) co_return response.second;
   int64_t result = response.second;
   if (response.second == 200 && !response.first.empty()) {
-    if (auto information = UserInformation::FromJson(response.first)) InstallUserInformation(std::move(information));
-    else engine::Debug::LogError("Create user: the answer is not a user");
+    if (auto information = UserInformation::FromJson(response.first))
+      InstallUserInformation(std::move(information));
+    else
+      engine::Debug::LogError("Create user: the answer is not a user");
     Analytics::AnalyticsEventManager::SendAnalyticsEvent("User_Registrate");
     engine::Debug::Log("Create user success");
   } else {
@@ -181,9 +187,12 @@ int64_t Account::MapRegistrationErrors(const std::string& body) {
   if (!error || !error->errors) return 422;
   int64_t result = 422;
   if (std::optional<std::string> username = FirstText(error->errors->username)) {
-    if (*username == "The username has already been taken.") result = CreateUserResult::UsernameTaken;
-    else if (*username == "Not acceptable.") result = CreateUserResult::UsernameNotAcceptable;
-    else if (*username == "The email has already been taken.") result = CreateUserResult::EmailTaken;
+    if (*username == "The username has already been taken.")
+      result = CreateUserResult::UsernameTaken;
+    else if (*username == "Not acceptable.")
+      result = CreateUserResult::UsernameNotAcceptable;
+    else if (*username == "The email has already been taken.")
+      result = CreateUserResult::EmailTaken;
   }
   if (FirstText(error->errors->email) == std::optional<std::string>("The email has already been taken."))
     result = CreateUserResult::EmailTaken;
@@ -195,15 +204,15 @@ engine::Task<int64_t> Account::LoginUser(std::string postData) {
   ResponsePair response{"", 0};
   try {
     response = co_await UniversalRequest::PostWebRequest(NetworkConstant::ENDPOINT_AUTH, std::move(postData));
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(e.what());
-  }
+  } catch (const std::exception& e) { engine::Debug::LogError(e.what()); }
   if (!self) co_return response.second;
   std::optional<BearerToken> token;
   if (response.second == 200 && !response.first.empty()) {
     json::Result<BearerToken> parsed = json::Deserialize<BearerToken>(response.first);
-    if (parsed) token = std::move(*parsed);
-    else engine::Debug::LogError("Login user: the answer is not a token");
+    if (parsed)
+      token = std::move(*parsed);
+    else
+      engine::Debug::LogError("Login user: the answer is not a token");
   }
   if (token) {
     _bearerToken = std::move(token);
@@ -286,15 +295,15 @@ void Account::UpdateInformation(const std::string& data) {
   SaveInformation();
 }
 
-void Account::UpdateUserData(std::string postData) { Run(UpdateUserDataRoutine(std::move(postData)), "UpdateUserData"); }
+void Account::UpdateUserData(std::string postData) {
+  Run(UpdateUserDataRoutine(std::move(postData)), "UpdateUserData");
+}
 
 engine::Task<void> Account::UpdateUserDataRoutine(std::string postData) {
   ResponsePair response{"", 0};
   try {
     response = co_await UniversalRequest::PutRequest(NetworkConstant::ENDPOINT_CURRENT_USER, postData);
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(e.what());
-  }
+  } catch (const std::exception& e) { engine::Debug::LogError(e.what()); }
   if (response.second == 200) {
     engine::Debug::Log("Update data success \n" + Loggable(postData));
     UpdateInformation(response.first);
@@ -360,15 +369,15 @@ engine::Task<void> Account::UpdateFirebaseTokenRoutine() {
   try {
     response = co_await UniversalRequest::PostWebRequest(NetworkConstant::ENDPOINT_DEVICES,
                                                          "platform=android&deviceID=" + FormValue(token));
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(e.what());
-  }
+  } catch (const std::exception& e) { engine::Debug::LogError(e.what()); }
   _sendingFirebaseToken = false;
   if (response.second == 200) {
     engine::PlayerPrefs::SetString(kFirebaseTokenKey, token);
     engine::Debug::Log("Firebase token update success");
-    if (token == _firebaseToken) _firebaseTokenUpdate = false;
-    else UpdateFirebaseToken();  // a newer token arrived meanwhile
+    if (token == _firebaseToken)
+      _firebaseTokenUpdate = false;
+    else
+      UpdateFirebaseToken();  // a newer token arrived meanwhile
   } else {
     engine::Debug::LogError("Firebase token update failed" + std::to_string(response.second) + "\n" + response.first);
   }
@@ -392,9 +401,7 @@ void Account::CheckBan() {
   _showBanPopup = false;
 }
 
-void Account::SaveInformation() {
-  SaveAccountRecords(_userInformation.get(), _bearerToken ? &*_bearerToken : nullptr);
-}
+void Account::SaveInformation() { SaveAccountRecords(_userInformation.get(), _bearerToken ? &*_bearerToken : nullptr); }
 
 void Account::Logout() {
   ++_logouts;

@@ -22,12 +22,8 @@ class AccountBase : public TesmarGroup::Utiles::Singleton<AccountBase> {
   void SetAccountStatus(AccountStatus status);
   bool IsReady() const { return _accountStatus != AccountStatus::None; }
 
-  const TesmarGroup::Network::BearerToken* GetBearerToken() const {
-    return _bearerToken ? &*_bearerToken : nullptr;
-  }
-  const std::shared_ptr<TesmarGroup::Network::UserInformation>& GetUserInformation() const {
-    return _userInformation;
-  }
+  const TesmarGroup::Network::BearerToken* GetBearerToken() const { return _bearerToken ? &*_bearerToken : nullptr; }
+  const std::shared_ptr<TesmarGroup::Network::UserInformation>& GetUserInformation() const { return _userInformation; }
 
   void SaveInformation();
   // Wipes every stored setting and starts again (leaves "FirstStart" alone).

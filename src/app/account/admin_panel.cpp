@@ -40,9 +40,9 @@ engine::Task<void> AdminPanel::LoginAdmin() {
     co_return;
   }
   const std::string body = "grant_type=" + FormValue("password") + "&username=" + FormValue(_adminUsername) +
-                           "&password=" + FormValue(_adminPassword) + "&client_id=" +
-                           FormValue(NetworkConstant::CLIENT_ID) + "&client_secret=" +
-                           FormValue(NetworkConstant::CLIENT_SECRET);
+                           "&password=" + FormValue(_adminPassword) +
+                           "&client_id=" + FormValue(NetworkConstant::CLIENT_ID) +
+                           "&client_secret=" + FormValue(NetworkConstant::CLIENT_SECRET);
   auto [text, code] = co_await UniversalRequest::PostWebRequest(NetworkConstant::ENDPOINT_AUTH, body);
   std::optional<BearerToken> token;
   if (code == 200 && !text.empty()) {

@@ -25,20 +25,16 @@ void FetchUserInformation::FetchInformation() {
 
   auto text = [this](const std::string& value) { OnUpdateString.Invoke(value); };
   switch (userInfo) {
-    case UserInfo::FirebaseToken:
-      text(account->GetFirebaseToken() + additionalText);
-      return;
-    case UserInfo::Stickers:
-      text(std::to_string(info.Currencies().stickers) + additionalText);
-      return;
+    case UserInfo::FirebaseToken: text(account->GetFirebaseToken() + additionalText); return;
+    case UserInfo::Stickers: text(std::to_string(info.Currencies().stickers) + additionalText); return;
     case UserInfo::LvlStatus:
-      if (info.Level() == 1) text("Мой статус: Начальный" + additionalText);
-      else if (info.Level() == 2) text("Мой статус: Бронзовый" + additionalText);
+      if (info.Level() == 1)
+        text("Мой статус: Начальный" + additionalText);
+      else if (info.Level() == 2)
+        text("Мой статус: Бронзовый" + additionalText);
       return;
-    case UserInfo::Collections:
-      return;
-    default:
-      break;
+    case UserInfo::Collections: return;
+    default: break;
   }
   if (!_authorize) return;
   switch (userInfo) {
@@ -47,7 +43,9 @@ void FetchUserInformation::FetchInformation() {
     case UserInfo::Regards: text(std::to_string(info.CurrenciesRegards()) + additionalText); break;
     case UserInfo::Email: text(info.Email() + additionalText); break;
     case UserInfo::Lvl: text((top ? std::string("50") : std::to_string(info.Level())) + additionalText); break;
-    case UserInfo::LvlProgress: text(top ? std::string() : std::to_string(done) + "/" + std::to_string(span) + additionalText); break;
+    case UserInfo::LvlProgress:
+      text(top ? std::string() : std::to_string(done) + "/" + std::to_string(span) + additionalText);
+      break;
     case UserInfo::Mood: text(std::to_string(info.Mood()) + additionalText); break;
     case UserInfo::LvlProgressBar:
       // A server range of zero width counts as a full bar rather than a division by zero.

@@ -90,9 +90,7 @@ void SaveAccountRecords(const UserInformation* information, const BearerToken* t
     if (information) information->SaveInformation();
     if (token) token->SaveInformation(information ? information->Username() : std::string());
     engine::Debug::Log("Information save in prefs");
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(std::string("Information not saved: ") + e.what());
-  }
+  } catch (const std::exception& e) { engine::Debug::LogError(std::string("Information not saved: ") + e.what()); }
 }
 
 }  // namespace TesmarGroup::Network

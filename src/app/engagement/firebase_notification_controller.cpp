@@ -26,8 +26,10 @@ void FirebaseNotificationController::Awake() {
   push::IPushMessaging& service = push::PushMessaging::Get();
   service.SetTokenRegistrationOnInitEnabled(true);
   service.CheckAndFixDependencies([&service](push::DependencyStatus status) {
-    if (status == push::DependencyStatus::Available) service.SubscribeToTopic(Topic);
-    else LogDependencyFailure(status);
+    if (status == push::DependencyStatus::Available)
+      service.SubscribeToTopic(Topic);
+    else
+      LogDependencyFailure(status);
   });
 }
 

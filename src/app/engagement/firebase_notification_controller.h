@@ -23,8 +23,7 @@ class FirebaseNotificationController : public engine::Component {
   void OnDestroy() override;
 
   // Does nothing below SDK level 26 (no channels there) or when the level cannot be read.
-  static void CreateChannel(const std::string& id, const std::string& name, const std::string& desc,
-                            int importance);
+  static void CreateChannel(const std::string& id, const std::string& name, const std::string& desc, int importance);
 
   // Both check the service's dependencies first and do nothing but log when they fail.
   static void InitFirebaseMessaging();

@@ -52,9 +52,11 @@ std::vector<std::pair<std::string, std::string>> SplitFormBody(std::string_view 
   size_t start = 0;
   while (true) {
     size_t amp = postData.find('&', start);
-    std::string_view piece = postData.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+    std::string_view piece =
+        postData.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
     size_t eq = piece.find('=');
-    if (eq == std::string_view::npos) throw std::invalid_argument("Form piece without \"=\": a field needs a name and a value");
+    if (eq == std::string_view::npos)
+      throw std::invalid_argument("Form piece without \"=\": a field needs a name and a value");
     std::string_view name = piece.substr(0, eq);
     std::string_view value = piece.substr(eq + 1);
     if (size_t second = value.find('='); second != std::string_view::npos) value = value.substr(0, second);

@@ -84,7 +84,8 @@ engine::Task<ResponsePair> HttpRequests::HeadWebRequest(std::string endpoint, He
   }
   engine::HttpResponse response = co_await _client->SendAsync(std::move(request));
   if (!response.IsSuccessStatusCode()) {
-    engine::Debug::LogError(response.timedOut ? std::string("Time out") : engine::HttpReasonPhrase(response.statusCode));
+    engine::Debug::LogError(response.timedOut ? std::string("Time out")
+                                              : engine::HttpReasonPhrase(response.statusCode));
   }
   co_return ResponsePair{response.body, response.timedOut ? 408 : response.statusCode};
 }

@@ -83,9 +83,7 @@ engine::Task<void> InternetConnection::CheckConnection(engine::CancellationToken
     Actions.erase(Actions.begin());
     try {
       if (entry.action) entry.action();
-    } catch (const std::exception& e) {
-      engine::Debug::LogError(e.what());
-    }
+    } catch (const std::exception& e) { engine::Debug::LogError(e.what()); }
   }
   _waitingInternet = false;
   Actions.clear();

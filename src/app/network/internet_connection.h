@@ -27,9 +27,18 @@ class InternetConnection {
     void Add(Action action);
     void Add(void (*action)());
     void Remove(void (*action)());
-    ConnectEvent& operator+=(void (*action)()) { Add(action); return *this; }
-    ConnectEvent& operator-=(void (*action)()) { Remove(action); return *this; }
-    ConnectEvent& operator+=(Action action) { Add(std::move(action)); return *this; }
+    ConnectEvent& operator+=(void (*action)()) {
+      Add(action);
+      return *this;
+    }
+    ConnectEvent& operator-=(void (*action)()) {
+      Remove(action);
+      return *this;
+    }
+    ConnectEvent& operator+=(Action action) {
+      Add(std::move(action));
+      return *this;
+    }
   };
   static inline ConnectEvent OnConnectToInternet;
 

@@ -58,9 +58,7 @@ void PlayerPrefsEncrypter::EncryptText() {
     engine::Debug::Log("Расшифрованый : " + Decrypt(cipher, saltValue));
     SetString("test", src, saltValue);
     GetString("test", saltValue);
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(e.what());
-  }
+  } catch (const std::exception& e) { engine::Debug::LogError(e.what()); }
 }
 
 }  // namespace TesmarGroup::Utiles

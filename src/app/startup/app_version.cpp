@@ -12,7 +12,8 @@ namespace {
 std::vector<std::string> Split(const std::string& text) {
   std::vector<std::string> parts;
   size_t start = 0;
-  for (size_t dot; (dot = text.find('.', start)) != std::string::npos; start = dot + 1) parts.push_back(text.substr(start, dot - start));
+  for (size_t dot; (dot = text.find('.', start)) != std::string::npos; start = dot + 1)
+    parts.push_back(text.substr(start, dot - start));
   parts.push_back(text.substr(start));
   return parts;
 }
@@ -41,7 +42,8 @@ bool AppVersion::IsNewVersion(const std::string& version, const std::string& loc
   for (int i = 0; i < 3; ++i) remote[i] = ParseInt(remoteParts[i]);
   std::vector<int32_t> local;
   for (const auto& part : Split(localVersion)) local.push_back(ParseInt(part));
-  if (local.size() < 3) throw std::invalid_argument("The application version \"" + localVersion + "\" has fewer than three parts");
+  if (local.size() < 3)
+    throw std::invalid_argument("The application version \"" + localVersion + "\" has fewer than three parts");
   for (int i = 0; i < 3; ++i) {
     if (local[i] < remote[i]) return true;
     if (local[i] > remote[i]) return false;

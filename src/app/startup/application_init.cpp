@@ -116,7 +116,5 @@ engine::Task<void> ApplicationInit::QuerySize(std::string key) {
     const int64_t bytes = co_await content::Addressables::GetDownloadSizeAsync(key);
     needDownload += static_cast<float>(bytes / 1048576);
     engine::Debug::Log("need download " + std::to_string(bytes));
-  } catch (const std::exception& e) {
-    engine::Debug::LogError("Size of " + key + " unknown: " + e.what());
-  }
+  } catch (const std::exception& e) { engine::Debug::LogError("Size of " + key + " unknown: " + e.what()); }
 }

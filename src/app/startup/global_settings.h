@@ -35,10 +35,11 @@ class GlobalSettings {
 
 constexpr auto JsonMembers(json::For<GlobalSettings::RemoteData>) {
   using R = GlobalSettings::RemoteData;
-  return std::tuple{json::Member("ServerTimeout", &R::ServerTimeout), json::Member("AndroidVersion", &R::AndroidVersion),
-                    json::Member("IosVersion", &R::IosVersion),       json::Member("DetectServer", &R::DetectServer),
-                    json::Member("AssetBundlesURL", &R::AssetBundlesURL), json::Member("appStore", &R::appStore),
-                    json::Member("googlePlay", &R::googlePlay),       json::Member("appAvailable", &R::appAvailable)};
+  return std::tuple{
+      json::Member("ServerTimeout", &R::ServerTimeout),     json::Member("AndroidVersion", &R::AndroidVersion),
+      json::Member("IosVersion", &R::IosVersion),           json::Member("DetectServer", &R::DetectServer),
+      json::Member("AssetBundlesURL", &R::AssetBundlesURL), json::Member("appStore", &R::appStore),
+      json::Member("googlePlay", &R::googlePlay),           json::Member("appAvailable", &R::appAvailable)};
 }
 
 }  // namespace TesmarGroup::Network

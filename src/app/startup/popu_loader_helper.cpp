@@ -24,8 +24,10 @@ void PopuLoaderHelper::HideLoaderPopup() {
 
 void PopuLoaderHelper::ChangeState(bool newState) {
   if (!popupLoader) return;
-  if (newState) popupLoader->Show();
-  else popupLoader->Hide();
+  if (newState)
+    popupLoader->Show();
+  else
+    popupLoader->Hide();
 }
 
 void PopuLoaderHelper::OnEnable() {

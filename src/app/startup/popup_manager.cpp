@@ -43,12 +43,13 @@ void PopupManager::ShowPopup(PopupEventArgs& popupData) {
       !popupData.HideOnClickOverlay && !popupData.HideOnClickContainer) {
     popup->autoHideAfterShow = true;
     engine::Debug::Log("Popup '" + popupData.PopupName + "' is set to auto-hide in " +
-                       Seconds(popup->autoHideAfterShowDelay) +
-                       " seconds because you did not enable any hide option");
+                       Seconds(popup->autoHideAfterShowDelay) + " seconds because you did not enable any hide option");
   }
 
-  if (popupData.NotAddToQueue) popup->Show();
-  else ui::PopupQueue::Add(popup);
+  if (popupData.NotAddToQueue)
+    popup->Show();
+  else
+    ui::PopupQueue::Add(popup);
 }
 
 void PopupManager::DebugPopup(const std::string&, const std::string&, const void*) {}

@@ -14,8 +14,8 @@ class GameObject;
 class Collider2D;
 
 struct Collision2D {
-  Collider2D* collider = nullptr;       // the other collider
-  GameObject* gameObject = nullptr;     // the other collider's object
+  Collider2D* collider = nullptr;    // the other collider
+  GameObject* gameObject = nullptr;  // the other collider's object
 };
 
 // Which hooks a component type overrides, found at compile time so the frame loop
@@ -32,7 +32,9 @@ class Coroutine {
   Coroutine() = default;
   explicit Coroutine(detail::ContextRef c) : _context(std::move(c)) {}
   bool running() const { return _context && !_context->stopped(); }
-  void Stop() { if (_context) _context->Stop(); }
+  void Stop() {
+    if (_context) _context->Stop();
+  }
   explicit operator bool() const { return static_cast<bool>(_context); }
 
  private:
@@ -82,7 +84,7 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class World;
-  void Wake();            // Awake once, then OnEnable when enabled and active
+  void Wake();  // Awake once, then OnEnable when enabled and active
   void DeliverEnable();
   void DeliverDisable();
   GameObject* _gameObject = nullptr;

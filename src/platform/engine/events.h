@@ -44,7 +44,8 @@ class Event {
     Replace([id](List& l) { std::erase_if(l, [id](const Entry& e) { return e.id == id; }); });
   }
   void UnsubscribeAll(Component* owner) {
-    Replace([owner](List& l) { std::erase_if(l, [owner](const Entry& e) { return e.bound && e.owner.Get() == owner; }); });
+    Replace(
+        [owner](List& l) { std::erase_if(l, [owner](const Entry& e) { return e.bound && e.owner.Get() == owner; }); });
   }
   void Clear() { std::atomic_store(&_list, std::shared_ptr<const List>()); }
   int subscriberCount() const {
@@ -57,11 +58,15 @@ class Event {
     if (!snapshot) return;
     bool stale = false;
     for (auto& e : *snapshot) {
-      if (e.bound && !e.owner) { stale = true; continue; }
+      if (e.bound && !e.owner) {
+        stale = true;
+        continue;
+      }
       e.cb(args...);
     }
     if (stale)
-      const_cast<Event*>(this)->Replace([](List& l) { std::erase_if(l, [](const Entry& e) { return e.bound && !e.owner; }); });
+      const_cast<Event*>(this)->Replace(
+          [](List& l) { std::erase_if(l, [](const Entry& e) { return e.bound && !e.owner; }); });
   }
 
  private:

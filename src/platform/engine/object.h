@@ -49,8 +49,7 @@ class Handle {
   Handle(std::nullptr_t) {}
   Handle(T* object) : _ptr(object), _life(object ? object->life() : nullptr) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+  requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
 
   T* Get() const { return (_life && _life->alive) ? _ptr : nullptr; }
   T* operator->() const { return Get(); }
@@ -59,7 +58,10 @@ class Handle {
   bool operator==(std::nullptr_t) const { return Get() == nullptr; }
   bool operator==(const Handle& o) const { return Get() == o.Get(); }
   bool operator==(const T* o) const { return Get() == o; }
-  void Reset() { _ptr = nullptr; _life.reset(); }
+  void Reset() {
+    _ptr = nullptr;
+    _life.reset();
+  }
 
  private:
   T* _ptr = nullptr;

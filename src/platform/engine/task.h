@@ -8,10 +8,10 @@
 // to Forget() / Component::StartCoroutine(). A chain of awaiting tasks shares one
 // context; stopping the context (its component was disabled or destroyed) destroys
 // the whole chain without resuming it.
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,14 +66,22 @@ class TaskContext {
 class ContextRef {
  public:
   ContextRef() = default;
-  explicit ContextRef(TaskContext* c) : _c(c) { if (_c) _c->AddRef(); }
+  explicit ContextRef(TaskContext* c) : _c(c) {
+    if (_c) _c->AddRef();
+  }
   ContextRef(const ContextRef& o) : ContextRef(o._c) {}
   ContextRef(ContextRef&& o) noexcept : _c(std::exchange(o._c, nullptr)) {}
-  ContextRef& operator=(ContextRef o) noexcept { std::swap(_c, o._c); return *this; }
-  ~ContextRef() { if (_c) _c->Release(); }
+  ContextRef& operator=(ContextRef o) noexcept {
+    std::swap(_c, o._c);
+    return *this;
+  }
+  ~ContextRef() {
+    if (_c) _c->Release();
+  }
   TaskContext* get() const { return _c; }
   TaskContext* operator->() const { return _c; }
   explicit operator bool() const { return _c != nullptr; }
+
  private:
   TaskContext* _c = nullptr;
 };
@@ -118,8 +126,8 @@ struct FinalAwaiter {
 enum class WaitKind { NextFrame, EndOfFrame, ScaledTime, RealTime, Condition };
 struct Wait {
   WaitKind kind = WaitKind::NextFrame;
-  double until = 0;                     // for the two time kinds
-  std::function<bool()> condition;      // for Condition: resume when true
+  double until = 0;                 // for the two time kinds
+  std::function<bool()> condition;  // for Condition: resume when true
 };
 void Schedule(const ContextRef& context, std::coroutine_handle<> handle, Wait wait);
 struct ScheduledEntry {
@@ -135,7 +143,8 @@ extern ScheduledEntry* g_resumingEntry;
 [[noreturn]] void ThrowNoWorld();
 [[gnu::always_inline]] inline void ScheduleNextFrame(const ContextRef& context, std::coroutine_handle<> handle) {
   auto* queue = g_nextFrameQueue;
-  if (!queue) [[unlikely]] ThrowNoWorld();
+  if (!queue) [[unlikely]]
+    ThrowNoWorld();
   if (ScheduledEntry* current = g_resumingEntry; current && current->ctx.get() == context.get()) {
     current->handle = handle;
     g_resumingEntry = nullptr;
@@ -168,7 +177,9 @@ struct TaskPromise : PromiseBase {
   Task<T> get_return_object() noexcept;
   FinalAwaiter<TaskPromise> final_suspend() noexcept { return {}; }
   template <class U>
-  void return_value(U&& v) { value.emplace(std::forward<U>(v)); }
+  void return_value(U&& v) {
+    value.emplace(std::forward<U>(v));
+  }
 };
 template <>
 struct TaskPromise<void> : PromiseBase {
@@ -188,7 +199,10 @@ class [[nodiscard]] Task {
   explicit Task(Handle h) : _h(h) {}
   Task(Task&& o) noexcept : _h(std::exchange(o._h, {})) {}
   Task& operator=(Task&& o) noexcept {
-    if (this != &o) { Reset(); _h = std::exchange(o._h, {}); }
+    if (this != &o) {
+      Reset();
+      _h = std::exchange(o._h, {});
+    }
     return *this;
   }
   Task(const Task&) = delete;
@@ -327,8 +341,8 @@ class CancellationTokenSource {
 };
 
 // Awaitables. Each resumes in the frame loop on the main thread.
-inline detail::NextFrameAwaiter NextFrame() { return {}; }  // after the next frame's Update
-detail::ScheduledAwaiter EndOfFrame();          // at the end of the current frame
+inline detail::NextFrameAwaiter NextFrame() { return {}; }        // after the next frame's Update
+detail::ScheduledAwaiter EndOfFrame();                            // at the end of the current frame
 detail::ScheduledAwaiter WaitForSeconds(double seconds);          // scaled time
 detail::ScheduledAwaiter WaitForSecondsRealtime(double seconds);  // real time
 detail::ScheduledAwaiter WaitUntil(std::function<bool()> condition);

@@ -7,11 +7,11 @@ namespace engine {
 class Time {
  public:
   static int64_t frameCount();
-  static double deltaTime();            // scaled seconds of the current frame
+  static double deltaTime();  // scaled seconds of the current frame
   static double unscaledDeltaTime();
-  static double time();                 // scaled seconds since start
+  static double time();  // scaled seconds since start
   static double unscaledTime();
-  static double realtimeSinceStartup(); // real seconds since start
+  static double realtimeSinceStartup();  // real seconds since start
   static double timeScale();
   static void SetTimeScale(double scale);
   static constexpr double fixedDeltaTime = 0.02;

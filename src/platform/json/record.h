@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +25,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/json/value_reader.h"
 #include "platform/json/writer.h"
@@ -61,10 +60,14 @@ struct For {};
 namespace detail {
 
 template <class T>
-concept HasRecordSpecialisation = requires { Record<T>::members; };
+concept HasRecordSpecialisation = requires {
+  Record<T>::members;
+};
 
 template <class T>
-concept HasMembersFunction = requires { JsonMembers(For<T>{}); };
+concept HasMembersFunction = requires {
+  JsonMembers(For<T>{});
+};
 
 template <class T>
 constexpr auto MembersOf() {
@@ -110,8 +113,7 @@ struct Codec<bool> {
 };
 
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Codec<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
   static Status Read(ValueReader& reader, T& out) {
     if constexpr (std::is_signed_v<T>) {
       std::int64_t number = 0;
@@ -139,7 +141,7 @@ struct Codec<T> {
 };
 
 template <class T>
-  requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct Codec<T> {
   static Status Read(ValueReader& reader, T& out) {
     double number = 0;
@@ -163,7 +165,7 @@ struct Codec<T> {
 
 // Enumerations travel as their numbers.
 template <class T>
-  requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct Codec<T> {
   using Underlying = std::underlying_type_t<T>;
   static Status Read(ValueReader& reader, T& out) {
@@ -266,14 +268,15 @@ struct RecordTable {
   static constexpr std::size_t count = std::tuple_size_v<decltype(members)>;
   static_assert(count <= 64, "a record table holds at most 64 members");
 
-  static constexpr std::array<std::string_view, count> names =
-      []<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<std::string_view, count>{std::get<I>(members).name...};
-      }(std::make_index_sequence<count>{});
+  static constexpr std::array<std::string_view, count> names = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<std::string_view, count>{std::get<I>(members).name...};
+  }
+  (std::make_index_sequence<count>{});
 
   static constexpr std::uint64_t required = []<std::size_t... I>(std::index_sequence<I...>) {
     return ((std::get<I>(members).flags & Required ? std::uint64_t{1} << I : 0) | ... | 0);
-  }(std::make_index_sequence<count>{});
+  }
+  (std::make_index_sequence<count>{});
 
   template <std::size_t I>
   static Status ReadMember(ValueReader& reader, T& object) {
@@ -285,7 +288,8 @@ struct RecordTable {
   using Reader = Status (*)(ValueReader&, T&);
   static constexpr std::array<Reader, count> readers = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Reader, count>{&ReadMember<I>...};
-  }(std::make_index_sequence<count>{});
+  }
+  (std::make_index_sequence<count>{});
 
   // True when no two names are equal without regard to case.
   static constexpr bool distinctFolded = [] {
@@ -334,7 +338,7 @@ struct RecordTable {
 // Keys fill members (see RecordTable::Find); unknown keys are skipped; keys that are
 // absent leave their members as they were, so the same code populates an object.
 template <class T>
-  requires IsRecord<T>
+requires IsRecord<T>
 struct Codec<T> {
   using Table = detail::RecordTable<T>;
 

@@ -2,11 +2,10 @@
 // A direct JSON writer: members come out in the order they are written, strings are
 // escaped, and the text is valid UTF-8 even when the input was not.
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace json {
 

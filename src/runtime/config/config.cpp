@@ -91,9 +91,8 @@ void ApplyEnvironment(Config& config) {
 
 std::vector<std::string> ValidateConfig(const Config& c) {
   std::vector<std::string> problems;
-  for (std::string_view required :
-       {"api_host", "content_base_url", "client_id", "client_secret", "pass_phrase", "salt_text", "init_vector",
-        "data_dir", "app_version"}) {
+  for (std::string_view required : {"api_host", "content_base_url", "client_id", "client_secret", "pass_phrase",
+                                    "salt_text", "init_vector", "data_dir", "app_version"}) {
     if ((c.*(FindField(required)->member)).empty()) {
       problems.push_back(std::string(required) + " is missing (set it in the config file or " +
                          EnvironmentName(required) + ")");

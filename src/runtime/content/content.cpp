@@ -1,16 +1,16 @@
-#include <nlohmann/json.hpp>
-
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <optional>
-#include <system_error>
-#include <vector>
+#include "platform/content.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/content.h"
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+#include <vector>
+
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/web.h"
@@ -119,8 +119,8 @@ std::map<std::string, CachedBundle> ReadIndex() {
   try {
     nlohmann::json root = nlohmann::json::parse(in);
     for (auto& [name, b] : root.at("bundles").items())
-      index[name] = CachedBundle{b.at("hash").get<std::string>(), b.at("file").get<std::string>(),
-                                 b.at("size").get<uint64_t>()};
+      index[name] =
+          CachedBundle{b.at("hash").get<std::string>(), b.at("file").get<std::string>(), b.at("size").get<uint64_t>()};
   } catch (const std::exception& e) {
     // A damaged index only costs downloads again.
     engine::Debug::LogWarning(std::string("Bundle cache index unreadable, starting empty: ") + e.what());
@@ -216,8 +216,8 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
   if (request.result() != engine::WebRequestResult::Success) {
     fetch->error = "Bundle " + name + " could not be downloaded: " + request.error();
   } else if (fs::file_size(path, ec) != info.size) {
-    fetch->error = "Bundle " + name + " has " + std::to_string(fs::file_size(path, ec)) + " bytes, the catalogue says " +
-                   std::to_string(info.size);
+    fetch->error = "Bundle " + name + " has " + std::to_string(fs::file_size(path, ec)) +
+                   " bytes, the catalogue says " + std::to_string(info.size);
     fs::remove(path, ec);
   } else {
     try {
@@ -228,9 +228,7 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
       WriteIndex(index);
       if (!old.empty()) fs::remove(fs::path(BundleCacheFolder()) / old, ec);
       fetch->ok = true;
-    } catch (const std::exception& e) {
-      fetch->error = e.what();
-    }
+    } catch (const std::exception& e) { fetch->error = e.what(); }
   }
   fetch->done = true;
   if (generation == S().catalogGeneration) S().inFlight.erase(name);
@@ -273,9 +271,7 @@ engine::Task<void> RunDownload(std::string key, std::shared_ptr<Operation> op) {
     KeyInfo info = RequireKey(key);
     co_await CacheBundles(std::move(info), op);
     op->Succeed();
-  } catch (const std::exception& e) {
-    op->Fail("Download of " + key + " failed: " + e.what());
-  }
+  } catch (const std::exception& e) { op->Fail("Download of " + key + " failed: " + e.what()); }
 }
 
 engine::Task<void> RunLoadScene(std::string key, engine::LoadSceneMode mode, std::shared_ptr<Operation> op) {
@@ -289,9 +285,7 @@ engine::Task<void> RunLoadScene(std::string key, engine::LoadSceneMode mode, std
     engine::AsyncOperation load = engine::SceneManager::LoadSceneAsync(info.scene, mode);
     while (!load.isDone()) co_await engine::NextFrame();
     op->Succeed();
-  } catch (const std::exception& e) {
-    op->Fail("Loading the scene of " + key + " failed: " + e.what());
-  }
+  } catch (const std::exception& e) { op->Fail("Loading the scene of " + key + " failed: " + e.what()); }
 }
 
 }  // namespace
@@ -407,9 +401,7 @@ AsyncOperationHandle Addressables::LoadSceneAsync(std::string key, engine::LoadS
   return AsyncOperationHandle(op);
 }
 
-void Addressables::ClearResourceLocators() {
-  S().catalog.reset();
-}
+void Addressables::ClearResourceLocators() { S().catalog.reset(); }
 
 bool Caching::ClearCache() {
   // Files being written now would come back into an index that no longer knows them.

@@ -63,9 +63,7 @@ void NotifyQuitting() {
   for (auto& [id, l] : copy) {
     try {
       l();
-    } catch (const std::exception& e) {
-      engine::Debug::LogError(std::string("quit listener failed: ") + e.what());
-    }
+    } catch (const std::exception& e) { engine::Debug::LogError(std::string("quit listener failed: ") + e.what()); }
   }
 }
 void ResetForNewWorld() {

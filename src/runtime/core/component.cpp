@@ -14,8 +14,10 @@ void Component::SetEnabled(bool value) {
   if (_enabled == value) return;
   _enabled = value;
   if (!_gameObject || !_gameObject->activeInHierarchy() || !_awoken) return;
-  if (value) DeliverEnable();
-  else DeliverDisable();
+  if (value)
+    DeliverEnable();
+  else
+    DeliverDisable();
 }
 
 // Hooks may add components or change the object, so every step re-checks its flags and

@@ -76,7 +76,10 @@ GameObject* GameObject::Find(std::string_view path) const {
     std::string_view head = path.substr(0, slash);
     const GameObject* next = nullptr;
     for (auto& child : node->_children)
-      if (child->name() == head && !child->IsDestroyRequested()) { next = child.get(); break; }
+      if (child->name() == head && !child->IsDestroyRequested()) {
+        next = child.get();
+        break;
+      }
     if (!next) return nullptr;
     node = next;
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);

@@ -28,9 +28,7 @@ void MainThreadQueue::Drain() {
       if (action) action();
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("posted action failed: ") + e.what());
-    } catch (...) {
-      engine::Debug::LogError("posted action failed");
-    }
+    } catch (...) { engine::Debug::LogError("posted action failed"); }
   }
 }
 

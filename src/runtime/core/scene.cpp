@@ -50,7 +50,9 @@ void SceneManager::RegisterScene(const std::string& name, SceneBuilder builder) 
 }
 bool SceneManager::HasScene(const std::string& name) { return runtime::SceneRegistry::Find(name) != nullptr; }
 
-void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) { CurrentWorld().RequestLoad(name, mode, nullptr); }
+void SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+  CurrentWorld().RequestLoad(name, mode, nullptr);
+}
 
 AsyncOperation SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
   auto state = std::make_shared<AsyncOperation::State>();

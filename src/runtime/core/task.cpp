@@ -1,13 +1,13 @@
+#include "platform/engine/task.h"
+
 #include <exception>
 
 #include "platform/engine/debug.h"
-#include "platform/engine/task.h"
 #include "runtime/core/world.h"
 
 namespace engine::detail {
 
 struct ContextAccess {
-
   static void DestroyRootIfFinished(TaskContext* c) {
     if (!c->_ownsRoot || !c->_root || c->_running > 0) return;
     if (!c->_stopped && !c->_root.done()) return;
@@ -72,9 +72,7 @@ void LogUnhandled(const ContextRef& context, std::exception_ptr error) {
     std::rethrow_exception(error);
   } catch (const OperationCanceledException&) {
     return;  // a cancelled task ended as asked
-  } catch (const std::exception& e) {
-    what = e.what();
-  } catch (...) {
+  } catch (const std::exception& e) { what = e.what(); } catch (...) {
   }
   std::string label = context && !context->label.empty() ? " in " + context->label : std::string();
   Debug::LogError("Unhandled error" + label + ": " + what);

@@ -168,9 +168,7 @@ void World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
   _building = raw;
   try {
     (*builder)(*raw);  // built unloaded: nothing wakes until the whole scene exists
-  } catch (const std::exception& e) {
-    Debug::LogError("Scene '" + name + "' failed to build: " + e.what());
-  }
+  } catch (const std::exception& e) { Debug::LogError("Scene '" + name + "' failed to build: " + e.what()); }
   _building = outer;
   raw->_loaded = true;
   if (mode == LoadSceneMode::Single || !_activeScene) _activeScene = raw;
@@ -340,8 +338,10 @@ void World::RunRoutines() {
     for (auto& t : waiting) {
       if (t.entry.ctx && t.entry.ctx->stopped()) continue;
       const double now = t.realTime ? _time.realtime : _time.time;
-      if (now + 1e-9 >= t.until) ready.push_back(std::move(t.entry));
-      else _timed.push_back(std::move(t));
+      if (now + 1e-9 >= t.until)
+        ready.push_back(std::move(t.entry));
+      else
+        _timed.push_back(std::move(t));
     }
     for (auto& e : ready) detail::Resume(e.ctx, e.handle);
   }
@@ -358,8 +358,10 @@ void World::RunRoutines() {
         if (c.entry.ctx) c.entry.ctx->Stop();
         continue;
       }
-      if (ready) detail::Resume(c.entry.ctx, c.entry.handle);
-      else _conditions.push_back(std::move(c));
+      if (ready)
+        detail::Resume(c.entry.ctx, c.entry.handle);
+      else
+        _conditions.push_back(std::move(c));
     }
   }
 }
@@ -403,8 +405,10 @@ void World::DestroyPending() {
     for (auto& h : due) {
       Object* o = h.Get();
       if (!o) continue;
-      if (auto* go = dynamic_cast<GameObject*>(o)) DestroyObjectNow(go);
-      else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+      if (auto* go = dynamic_cast<GameObject*>(o))
+        DestroyObjectNow(go);
+      else if (auto* c = dynamic_cast<Component*>(o))
+        DestroyComponentNow(c);
     }
   }
 }
@@ -450,8 +454,10 @@ void World::AddCollider(Collider2D* c) { _colliders.push_back(c); }
 void World::RemoveCollider(Collider2D* c) {
   std::erase(_colliders, c);
   for (auto it = _contacts.begin(); it != _contacts.end();) {
-    if (it->first.first == c || it->first.second == c) it = _contacts.erase(it);
-    else ++it;
+    if (it->first.first == c || it->first.second == c)
+      it = _contacts.erase(it);
+    else
+      ++it;
   }
 }
 
@@ -490,19 +496,34 @@ void World::RunContacts() {
       Component* c = h.Get();
       if (!c || !c->isActiveAndEnabled()) continue;
       if (trigger) {
-        if (kind == Enter) c->OnTriggerEnter2D(other);
-        else if (kind == Stay) c->OnTriggerStay2D(other);
-        else c->OnTriggerExit2D(other);
+        if (kind == Enter)
+          c->OnTriggerEnter2D(other);
+        else if (kind == Stay)
+          c->OnTriggerStay2D(other);
+        else
+          c->OnTriggerExit2D(other);
       } else {
-        if (kind == Enter) c->OnCollisionEnter2D(collision);
-        else if (kind == Stay) c->OnCollisionStay2D(collision);
-        else c->OnCollisionExit2D(collision);
+        if (kind == Enter)
+          c->OnCollisionEnter2D(collision);
+        else if (kind == Stay)
+          c->OnCollisionStay2D(collision);
+        else
+          c->OnCollisionExit2D(collision);
       }
     }
   };
-  for (auto& [a, b] : entered) { deliver(a.Get(), b.Get(), Enter); deliver(b.Get(), a.Get(), Enter); }
-  for (auto& [a, b] : stayed) { deliver(a.Get(), b.Get(), Stay); deliver(b.Get(), a.Get(), Stay); }
-  for (auto& [a, b] : exited) { deliver(a.Get(), b.Get(), Exit); deliver(b.Get(), a.Get(), Exit); }
+  for (auto& [a, b] : entered) {
+    deliver(a.Get(), b.Get(), Enter);
+    deliver(b.Get(), a.Get(), Enter);
+  }
+  for (auto& [a, b] : stayed) {
+    deliver(a.Get(), b.Get(), Stay);
+    deliver(b.Get(), a.Get(), Stay);
+  }
+  for (auto& [a, b] : exited) {
+    deliver(a.Get(), b.Get(), Exit);
+    deliver(b.Get(), a.Get(), Exit);
+  }
 }
 
 void World::DeliverFocus(bool focused) {

@@ -1,9 +1,9 @@
 #include "platform/crypto.h"
 
+#include <openssl/evp.h>
+
 #include <array>
 #include <memory>
-
-#include <openssl/evp.h>
 
 namespace crypto {
 
@@ -107,9 +107,7 @@ Result<Bytes> Pbkdf1Sha256(ByteView password, ByteView salt, int iterations, std
 
 Result<Bytes> Aes256CbcEncrypt(ByteView key, ByteView iv, ByteView plain) { return RunCipher(key, iv, plain, true); }
 
-Result<Bytes> Aes256CbcDecrypt(ByteView key, ByteView iv, ByteView cipher) {
-  return RunCipher(key, iv, cipher, false);
-}
+Result<Bytes> Aes256CbcDecrypt(ByteView key, ByteView iv, ByteView cipher) { return RunCipher(key, iv, cipher, false); }
 
 std::string Base64Encode(ByteView data) {
   std::string out;

@@ -15,7 +15,8 @@ std::filesystem::path HeadlessMediaShare::GalleryFolder() {
   return std::filesystem::path(engine::Application::persistentDataPath()) / "Gallery";
 }
 
-capture::FileResult HeadlessMediaShare::Save(std::string_view bytes, const std::string& album, const std::string& fileName) {
+capture::FileResult HeadlessMediaShare::Save(std::string_view bytes, const std::string& album,
+                                             const std::string& fileName) {
   if (!IsPlainFileName(album) || !IsPlainFileName(fileName)) return {{}, "not a plain album or file name"};
   const auto path = GalleryFolder() / album / fileName;
   if (auto error = WriteFileAtomically(path, bytes); !error.empty()) return {{}, error};

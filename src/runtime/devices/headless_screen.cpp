@@ -2,12 +2,12 @@
 
 #include <png.h>
 // jpeglib.h needs FILE and size_t declared first.
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/engine/application.h"
@@ -47,7 +47,9 @@ void HeadlessScreen::SetSize(int width, int height) {
 void HeadlessScreen::Paint(const std::function<void(int, int, uint8_t[3])>& pixel) {
   for (int y = 0; y < _frame.height; ++y)
     for (int x = 0; x < _frame.width; ++x)
-      pixel(x, y, _frame.pixels.data() + (static_cast<size_t>(y) * static_cast<size_t>(_frame.width) + static_cast<size_t>(x)) * 3);
+      pixel(x, y,
+            _frame.pixels.data() +
+                (static_cast<size_t>(y) * static_cast<size_t>(_frame.width) + static_cast<size_t>(x)) * 3);
 }
 
 capture::RgbImage HeadlessScreen::ReadScreenPixels(int x, int y, int width, int height) {

@@ -1,7 +1,6 @@
 #include "runtime/devices/recording_analytics.h"
 
 #include <chrono>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/application.h"
@@ -23,8 +22,9 @@ void RecordingAnalytics::LogEvent(const std::string& name, const std::string& pa
 }
 
 void RecordingAnalytics::Record(analytics::AnalyticsEvent event) {
-  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   nlohmann::ordered_json line = {{"time_ms", now}, {"event", event.name}};
   std::string logLine = "Analytics event: " + event.name;
   if (event.parameter) {

@@ -17,7 +17,9 @@ SimulatedAndroid::~SimulatedAndroid() {
   _world->RemovePump(_pump);
 }
 
-void SimulatedAndroid::SetAnswer(const std::string& permission, PermissionAnswer answer) { _answers[permission] = answer; }
+void SimulatedAndroid::SetAnswer(const std::string& permission, PermissionAnswer answer) {
+  _answers[permission] = answer;
+}
 void SimulatedAndroid::ClearAnswer(const std::string& permission) { _answers.erase(permission); }
 
 void SimulatedAndroid::Grant(const std::string& permission) {
@@ -65,7 +67,11 @@ void SimulatedAndroid::RequestUserPermissions(std::vector<std::string> permissio
   group->done = std::move(done);
   for (auto& p : permissions) group->results.push_back({p, PermissionAnswer::Denied});
   if (permissions.empty()) {
-    _open.push_back({{}, [group](PermissionAnswer) { if (group->done) group->done(group->results); }, false});
+    _open.push_back({{},
+                     [group](PermissionAnswer) {
+                       if (group->done) group->done(group->results);
+                     },
+                     false});
     return;
   }
   for (size_t i = 0; i < permissions.size(); ++i)

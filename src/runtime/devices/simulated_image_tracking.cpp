@@ -43,7 +43,8 @@ bool SimulatedImageTracking::IsSeen(const std::string& imageName) const {
 }
 
 int SimulatedImageTracking::targetCount() const {
-  return static_cast<int>(std::count_if(_targets.begin(), _targets.end(), [](auto& h) { return static_cast<bool>(h); }));
+  return static_cast<int>(
+      std::count_if(_targets.begin(), _targets.end(), [](auto& h) { return static_cast<bool>(h); }));
 }
 
 void SimulatedImageTracking::Register(tracking::ImageTargetBehaviour* target) {

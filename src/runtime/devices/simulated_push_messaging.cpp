@@ -44,9 +44,7 @@ void SimulatedPushMessaging::Run() {
         work();
       } catch (const std::exception& e) {
         engine::Debug::LogError(std::string("Push listener failed: ") + e.what());
-      } catch (...) {
-        engine::Debug::LogError("Push listener failed");
-      }
+      } catch (...) { engine::Debug::LogError("Push listener failed"); }
     }
     {
       std::lock_guard lock(_mutex);

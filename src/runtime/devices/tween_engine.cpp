@@ -41,7 +41,7 @@ struct TweenEngine::Node {
   bool playing = true;
   bool killed = false;
   bool completing = false;  // its end is being played: a callback's Kill or Complete waits for that
-  bool started = false;  // advanced at least once (settings of a sequence are then fixed)
+  bool started = false;     // advanced at least once (settings of a sequence are then fixed)
   Node* parent = nullptr;
   double delayElapsed = 0;
   double elapsed = 0;  // top level: all loops, without the delay
@@ -67,9 +67,7 @@ void Run(const tween::Callback& cb, const char* what) {
     cb();
   } catch (const std::exception& e) {
     engine::Debug::LogError(std::string("Tween ") + what + " callback failed: " + e.what());
-  } catch (...) {
-    engine::Debug::LogError(std::string("Tween ") + what + " callback failed");
-  }
+  } catch (...) { engine::Debug::LogError(std::string("Tween ") + what + " callback failed"); }
 }
 
 int EffectiveLoops(int loops) { return loops < 0 ? 1 : std::max(loops, 1); }

@@ -1,7 +1,6 @@
 #include <limits>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "runtime/json/backends.h"
 

@@ -1,11 +1,11 @@
 // simdjson on-demand reading: values are parsed as the record tables ask for them,
 // with no document tree in between.
+#include <simdjson.h>
+
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-#include <simdjson.h>
 
 #include "runtime/json/backends.h"
 
@@ -152,8 +152,7 @@ class OnDemandReader final : public ValueReader {
     if (Status status = GetKind(kind); !status) return status;
     switch (kind) {
       case ValueKind::Array: return ReadArray([](ValueReader& element) { return element.Skip(); });
-      case ValueKind::Object:
-        return ReadObject([](std::string_view, ValueReader& value) { return value.Skip(); });
+      case ValueKind::Object: return ReadObject([](std::string_view, ValueReader& value) { return value.Skip(); });
       case ValueKind::Number: {
         double ignored;
         if (auto error = _value.get_double().get(ignored)) return Malformed(error);

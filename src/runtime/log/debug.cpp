@@ -1,3 +1,5 @@
+#include "platform/engine/debug.h"
+
 #include <spdlog/logger.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
@@ -11,7 +13,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/engine/debug.h"
 #include "runtime/log/log_setup.h"
 #include "runtime/log/redactor.h"
 
@@ -114,9 +115,7 @@ void Deliver(LogLevel level, const std::string& line) {
     } catch (const std::exception& e) {
       // The error may quote the line it failed on.
       CurrentLogger()->log(spdlog::level::err, engine::Debug::Redact(std::string("log listener failed: ") + e.what()));
-    } catch (...) {
-      CurrentLogger()->log(spdlog::level::err, "log listener failed");
-    }
+    } catch (...) { CurrentLogger()->log(spdlog::level::err, "log listener failed"); }
     t_calling.pop_back();
     {
       std::lock_guard lock(s.listenersMutex);
@@ -189,8 +188,8 @@ void Debug::AddSecret(std::string value) {
   State& s = GetState();
   std::unique_lock lock(s.secretsMutex);
   if (std::find(s.secrets.begin(), s.secrets.end(), value) != s.secrets.end()) return;
-  auto at = std::find_if(s.secrets.begin(), s.secrets.end(),
-                         [&](const std::string& v) { return v.size() < value.size(); });
+  auto at =
+      std::find_if(s.secrets.begin(), s.secrets.end(), [&](const std::string& v) { return v.size() < value.size(); });
   s.secrets.insert(at, std::move(value));
 }
 

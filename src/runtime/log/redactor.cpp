@@ -9,9 +9,8 @@ namespace runtime {
 namespace {
 
 constexpr std::array<std::string_view, 13> kSensitiveNames = {
-    "password",   "client_secret", "access_token", "refresh_token", "pin",
-    "token",      "deviceID",      "secret",       "admin_password", "demo_password",
-    "pass_phrase", "salt_text",    "init_vector"};
+    "password", "client_secret",  "access_token",  "refresh_token", "pin",       "token",      "deviceID",
+    "secret",   "admin_password", "demo_password", "pass_phrase",   "salt_text", "init_vector"};
 
 bool IsWordChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';

@@ -25,8 +25,8 @@ void BindKey(sqlite3_stmt* statement, const std::string& key) {
 }  // namespace
 
 SqlitePlayerPrefsStore::SqlitePlayerPrefsStore(const std::filesystem::path& file) : _file(file) {
-  const int rc = sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   try {
     if (rc != SQLITE_OK) Fail("cannot open");
     sqlite3_busy_timeout(_db, 5000);

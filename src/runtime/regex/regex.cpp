@@ -135,13 +135,13 @@ bool Regex::Ok() const { return _impl->re.ok(); }
 const std::string& Regex::Error() const { return _impl->error; }
 
 bool Regex::IsMatch(std::string_view input) const {
-  return Ok() && _impl->re.Match(re2::StringPiece(input.data(), input.size()), 0, input.size(), RE2::UNANCHORED,
-                                 nullptr, 0);
+  return Ok() &&
+         _impl->re.Match(re2::StringPiece(input.data(), input.size()), 0, input.size(), RE2::UNANCHORED, nullptr, 0);
 }
 
 bool Regex::FullMatch(std::string_view input) const {
-  return Ok() && _impl->re.Match(re2::StringPiece(input.data(), input.size()), 0, input.size(), RE2::ANCHOR_BOTH,
-                                 nullptr, 0);
+  return Ok() &&
+         _impl->re.Match(re2::StringPiece(input.data(), input.size()), 0, input.size(), RE2::ANCHOR_BOTH, nullptr, 0);
 }
 
 std::optional<Match> Regex::FirstMatch(std::string_view input, std::size_t start) const {

@@ -7,8 +7,7 @@
 
 namespace engine {
 
-Texture2D::Texture2D(int width, int height, std::string name)
-    : _width(width), _height(height), _name(std::move(name)) {
+Texture2D::Texture2D(int width, int height, std::string name) : _width(width), _height(height), _name(std::move(name)) {
   if (width < 0 || height < 0) throw std::invalid_argument("texture size must not be negative");
   _pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
 }
@@ -53,9 +52,8 @@ size_t PrefixBytes(const std::string& s, size_t count) {
 }
 
 size_t CharCount(const std::string& s) {
-  return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
+  return static_cast<size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 }  // namespace
 

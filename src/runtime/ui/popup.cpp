@@ -48,9 +48,13 @@ UIPopup* UIPopup::GetPopup(const std::string& name) {
   engine::Handle<UIPopup> self(popup);
 
   auto* overlay = engine::GameObject::Create("Overlay", root);
-  overlay->AddComponent<engine::Button>()->onClick.AddListener([self] { if (self) self->ClickOverlay(); });
+  overlay->AddComponent<engine::Button>()->onClick.AddListener([self] {
+    if (self) self->ClickOverlay();
+  });
   auto* container = engine::GameObject::Create("Container", root);
-  container->AddComponent<engine::Button>()->onClick.AddListener([self] { if (self) self->ClickContainer(); });
+  container->AddComponent<engine::Button>()->onClick.AddListener([self] {
+    if (self) self->ClickContainer();
+  });
   for (size_t i = 0; i < t->labels.size(); ++i)
     popup->labels.emplace_back(AddLabel(container, "Label" + std::to_string(i), t->labels[i]));
   for (size_t i = 0; i < t->images.size(); ++i) {

@@ -1,7 +1,6 @@
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "platform/engine/debug.h"
 #include "platform/engine/scene.h"
@@ -38,8 +37,10 @@ std::vector<std::string> StringsOrCount(const nlohmann::json& j, const char* key
   std::vector<std::string> out;
   if (!j.contains(key)) return out;
   const auto& v = j.at(key);
-  if (v.is_number_unsigned()) out.resize(v.get<size_t>());
-  else out = v.get<std::vector<std::string>>();
+  if (v.is_number_unsigned())
+    out.resize(v.get<size_t>());
+  else
+    out = v.get<std::vector<std::string>>();
   return out;
 }
 

@@ -51,12 +51,14 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 std::string TempPathFor(const std::string& path) {
   static std::atomic<uint64_t> counter{0};
   std::filesystem::path p(path);
-  std::string name = "." + p.filename().string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  std::string name =
+      "." + p.filename().string() + ".part-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
   return (p.parent_path() / name).string();
 }
 
 bool HasHeader(const engine::HeaderList& headers, std::string_view name) {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return web::EqualsIgnoreCase(h.first, name); });
+  return std::any_of(headers.begin(), headers.end(),
+                     [&](const auto& h) { return web::EqualsIgnoreCase(h.first, name); });
 }
 
 curl_slist* BuildHeaders(const WebRequestState& s) {

@@ -31,8 +31,24 @@ TEST_F(AccountTest, StartUpInEveryStoredState) {
     int firstStartAfter;
   } cases[] = {
       {"fresh install", false, false, true, -1, {}, AccountStatus::NonAuthorize, 0, -1},
-      {"user and token, online", true, true, true, -1, {{.status = 200, .body = UserJson(3)}}, AccountStatus::Authorize, 1, -1},
-      {"user and token, fetch fails", true, true, true, -1, {{.status = 500}}, AccountStatus::NonConfirmedAuthorize, 3, -1},
+      {"user and token, online",
+       true,
+       true,
+       true,
+       -1,
+       {{.status = 200, .body = UserJson(3)}},
+       AccountStatus::Authorize,
+       1,
+       -1},
+      {"user and token, fetch fails",
+       true,
+       true,
+       true,
+       -1,
+       {{.status = 500}},
+       AccountStatus::NonConfirmedAuthorize,
+       3,
+       -1},
       {"user, no token, first start", true, false, true, -1, {}, AccountStatus::Onboarding, 0, 0},
       {"user, no token, started before", true, false, true, 0, {}, AccountStatus::NonAuthorize, 0, 0},
   };
@@ -50,9 +66,7 @@ TEST_F(AccountTest, StartUpInEveryStoredState) {
     EXPECT_EQ(account->GetAccountStatus(), c.expected);
     auto fetches = RequestsTo("GET", "/api/users/current");
     EXPECT_EQ(fetches.size() - before, c.fetches);
-    if (c.fetches) {
-      EXPECT_EQ(fetches.back().Header("Authorization").value_or(""), "Bearer stored-access");
-    }
+    if (c.fetches) { EXPECT_EQ(fetches.back().Header("Authorization").value_or(""), "Bearer stored-access"); }
     EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstStart", -1), c.firstStartAfter);
     EXPECT_EQ(PopupCount("TextOkeyPopup|Ошибка|Неудалось обновить данные"),
               c.expected == AccountStatus::NonConfirmedAuthorize ? 1u : 0u);
@@ -304,8 +318,8 @@ TEST_F(AccountTest, SignInRegistersTheDeviceAndStoresEncrypted) {
 TEST_F(AccountTest, APushTokenSendStoppedHalfwayDoesNotBlockLaterOnes) {
   Script("POST", "/oauth/token", {{.status = 200, .body = TokenJson("acc-1", "ref-1")}});
   Script("GET", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
-  Script("POST", "/api/devices/", {{.status = 200, .body = "{}", .delay = std::chrono::milliseconds(400)},
-                                   {.status = 200, .body = "{}"}});
+  Script("POST", "/api/devices/",
+         {{.status = 200, .body = "{}", .delay = std::chrono::milliseconds(400)}, {.status = 200, .body = "{}"}});
   Account* account = StartAccount();
   auto login = account->LoginUser("grant_type=password&username=ivan&password=secret1&client_id=x&client_secret=y");
   EXPECT_EQ(Await(login), 200);

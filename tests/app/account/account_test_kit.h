@@ -36,7 +36,8 @@ class RecordingAnalytics : public analytics::IAnalytics {
 
 // A server user as the reference server writes it (lower-case keys).
 inline std::string UserJson(int level, int leaderboard = 5, const std::string& username = "ivan") {
-  return R"({"username":")" + username + R"(","email":"ivan@пример.рф","avatar":"2","cardNo":"","status":1,)"
+  return R"({"username":")" + username +
+         R"(","email":"ivan@пример.рф","avatar":"2","cardNo":"","status":1,)"
          R"("info":"","currenciesRegards":4,"collections":"[\"a\",\"b\"]","leaderboardPosition":)" +
          std::to_string(leaderboard) + R"(,"emailconfirmed":1,"level":)" + std::to_string(level) +
          R"(,"mood":7,"prevLevelPoints":100,"nextLevelPoints":1000,"currencies":{"point":550,"stickers":3}})";
@@ -88,7 +89,8 @@ class AccountFixture : public nettest::NetFixture {
   // A stored sign-in as an earlier run leaves it.
   void StoreUser(const std::string& username, bool withToken) {
     Encrypter::SetString("UserInformation", R"({"Username":")" + username + R"(","Avatar":"1","Level":2})", kSalt);
-    if (withToken) TesmarGroup::Network::BearerToken("stored-access", "Bearer", 3600, "stored-refresh").SaveInformation(username);
+    if (withToken)
+      TesmarGroup::Network::BearerToken("stored-access", "Bearer", 3600, "stored-refresh").SaveInformation(username);
   }
 
   Account* StartAccount() {

@@ -71,7 +71,9 @@ class EndToEnd : public ::testing::Test {
 
   bool Run(const std::function<bool()>& done, int maxFrames = 4000) { return tw.StepUntilAnswered(done, maxFrames); }
   template <class T>
-  T Await(engine::Task<T>& task) { return tw.Await(task); }
+  T Await(engine::Task<T>& task) {
+    return tw.Await(task);
+  }
   Account* StartAccount() {
     Account* account = engine::GameObject::Create("Account")->AddComponent<Account>();
     tw.Step();
@@ -184,7 +186,8 @@ TEST_F(EndToEnd, AccountLifecycleAgainstTheReferenceServer) {
   auto check = UniversalRequest::HeadWebRequest(NetworkConstant::ENDPOINT_RESTORE_USER,
                                                 {{"email", "tester1@example.ru"}, {"pin", pin}});
   ASSERT_EQ(Await(check).second, 200);
-  UserDataUpdate change("tester1@example.ru", "newsecret7", std::nullopt, std::nullopt, std::nullopt, std::nullopt, pin);
+  UserDataUpdate change("tester1@example.ru", "newsecret7", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                        pin);
   auto set = UniversalRequest::PutWebRequest(NetworkConstant::ENDPOINT_RESTORE_USER, change.ToJson(true));
   ASSERT_EQ(Await(set).second, 200);
   auto oldPassword = account->LoginUser(LoginBody("tester1", kFirstPassword));

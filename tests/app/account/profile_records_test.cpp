@@ -41,8 +41,9 @@ TEST(UserRecords, ProfileJsonReadsAnyCaseAndWritesInOrder) {
   EXPECT_EQ(hooked, 1);
 
   UserDataUpdate change("a@b.ru", "secret", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "1234");
-  EXPECT_EQ(change.ToJson(),
-            R"({"email":"a@b.ru","password":"secret","cardNo":null,"avatar":null,"info":null,"region":null,"pin":"1234"})");
+  EXPECT_EQ(
+      change.ToJson(),
+      R"({"email":"a@b.ru","password":"secret","cardNo":null,"avatar":null,"info":null,"region":null,"pin":"1234"})");
   EXPECT_EQ(change.ToJson(true), R"({"email":"a@b.ru","password":"secret","pin":"1234"})");
 }
 

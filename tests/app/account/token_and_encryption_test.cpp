@@ -66,11 +66,23 @@ TEST_F(TokenTest, RefreshRetriesUpToThreeTimes) {
     size_t attempts;
     bool popup;
   } cases[] = {
-      {"500, 500, 200", {{.status = 500}, {.status = 500}, {.status = 200, .body = accounttest::TokenJson("a3", "r3")}}, true, 3, false},
-      {"200 unreadable, then 200", {{.status = 200, .body = "<html>"}, {.status = 200, .body = accounttest::TokenJson("a2", "r2")}}, true, 2, false},
+      {"500, 500, 200",
+       {{.status = 500}, {.status = 500}, {.status = 200, .body = accounttest::TokenJson("a3", "r3")}},
+       true,
+       3,
+       false},
+      {"200 unreadable, then 200",
+       {{.status = 200, .body = "<html>"}, {.status = 200, .body = accounttest::TokenJson("a2", "r2")}},
+       true,
+       2,
+       false},
       {"500 three times", {{.status = 500}}, false, 3, true},
       {"401", {{.status = 401}, {.status = 200, .body = accounttest::TokenJson("never", "never")}}, false, 1, false},
-      {"400 invalid_grant", {{.status = 400, .body = R"({"error":"invalid_grant"})"}, {.status = 200, .body = "{}"}}, false, 1, false},
+      {"400 invalid_grant",
+       {{.status = 400, .body = R"({"error":"invalid_grant"})"}, {.status = 200, .body = "{}"}},
+       false,
+       1,
+       false},
       {"400 other", {{.status = 400, .body = R"({"error":"invalid_request"})"}}, false, 3, true},
   };
   for (auto& c : cases) {
@@ -83,11 +95,10 @@ TEST_F(TokenTest, RefreshRetriesUpToThreeTimes) {
     auto sent = RequestsTo("POST", "/oauth/token");
     EXPECT_EQ(sent.size() - before, c.attempts);
     EXPECT_EQ(result.has_value(), c.record);
-    if (c.record) {
-      EXPECT_EQ(result->Access_token(), c.name[0] == '5' ? "a3" : "a2");
-    }
+    if (c.record) { EXPECT_EQ(result->Access_token(), c.name[0] == '5' ? "a3" : "a2"); }
     RunFor(0.2);
-    EXPECT_EQ(PopupCount("TextOkeyPopup|Ошибка|Неудалось восстановить прошлую сессию, попробовать ещё раз"), c.popup ? 1u : 0u);
+    EXPECT_EQ(PopupCount("TextOkeyPopup|Ошибка|Неудалось восстановить прошлую сессию, попробовать ещё раз"),
+              c.popup ? 1u : 0u);
     if (c.popup) {
       // Closing the popup (with the back button) starts the account's refresh again.
       const int refreshes = account.refreshes;

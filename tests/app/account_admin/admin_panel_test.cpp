@@ -1,16 +1,17 @@
+#include "app/account/admin_panel.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 #include "app/account/account.h"
-#include "app/account/admin_panel.h"
 #include "app/network/form_body.h"
 #include "platform/engine/game_object.h"
 #include "tests/app/network/net_test_kit.h"
 
+using nettest::DecodeForm;
 using TesmarGroup::Network::Account;
 using TesmarGroup::Network::FormValue;
-using nettest::DecodeForm;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 namespace {
@@ -39,17 +40,23 @@ class AdminPanelTest : public nettest::NetFixture {
     if (r.method == "POST" && r.path == "/oauth/token") {
       const bool admin = r.body.find("username=tesmar") != std::string::npos;
       if (admin) {
-        return {.status = adminLoginStatus,
-                .body = R"({"access_token":"admin-access-777","token_type":"Bearer","expires_in":3600,"refresh_token":"admin-refresh-1"})",
-                .contentType = "application/json",
-                .delay = adminLoginDelay};
+        return {
+            .status = adminLoginStatus,
+            .body =
+                R"({"access_token":"admin-access-777","token_type":"Bearer","expires_in":3600,"refresh_token":"admin-refresh-1"})",
+            .contentType = "application/json",
+            .delay = adminLoginDelay};
       }
-      return {.status = 200,
-              .body = R"({"access_token":"user-access-111","token_type":"Bearer","expires_in":3600,"refresh_token":"user-refresh-1"})",
-              .contentType = "application/json"};
+      return {
+          .status = 200,
+          .body =
+              R"({"access_token":"user-access-111","token_type":"Bearer","expires_in":3600,"refresh_token":"user-refresh-1"})",
+          .contentType = "application/json"};
     }
     if (r.method == "GET" && r.path == "/api/users/current")
-      return {.status = 200, .body = R"({"Username":"ivan","Email":"ivan@example.org","Level":3})", .contentType = "application/json"};
+      return {.status = 200,
+              .body = R"({"Username":"ivan","Email":"ivan@example.org","Level":3})",
+              .contentType = "application/json"};
     if (r.path.rfind("/api/admin/", 0) == 0) return {.status = adminStatus.load(), .body = "{}"};
     return {.status = 404};
   }
@@ -135,7 +142,8 @@ TEST_F(AdminPanelTest, EveryButtonLogsItsOutcomeAndOnlySuccessRefreshesTheProfil
       {[](AdminPanel& p) { p.SetLevel(); }, "/api/admin/setlevel", "Update level success", "Update level Failed"},
       {[](AdminPanel& p) { p.SetBonus(); }, "/api/admin/daily", "Bonus update success", "Bonus update Failed"},
       {[](AdminPanel& p) { p.OpenSubjects(); }, "/api/admin/daily", "Bonus update success", "Bonus update Failed"},
-      {[](AdminPanel& p) { p.NewDaily(); }, "/api/admin/newdayly", "New daily update success", "New daily update Failed"},
+      {[](AdminPanel& p) { p.NewDaily(); }, "/api/admin/newdayly", "New daily update success",
+       "New daily update Failed"},
   };
 
   for (auto& c : cases) {

@@ -6,10 +6,9 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "app/account/account.h"
 #include "app/account/admin_panel.h"
@@ -99,7 +98,9 @@ class ReferenceServerTest : public engagementtest::DevicesFixture {
   bool Run(const std::function<bool()>& done, int maxFrames = 4000) { return tw.StepUntilAnswered(done, maxFrames); }
 
   template <class T>
-  T Await(engine::Task<T>& task) { return tw.Await(task); }
+  T Await(engine::Task<T>& task) {
+    return tw.Await(task);
+  }
 
   // The server's own record of what it answered on `path`.
   std::vector<int> StatusesOf(const std::string& method, const std::string& path) const {
@@ -115,7 +116,7 @@ class ReferenceServerTest : public engagementtest::DevicesFixture {
 
   // Runs until the account has fetched a profile after `press` and returns it.
   const TesmarGroup::Network::UserInformation& PressAndFetch(const std::function<void()>& press,
-                                                              const std::string& outcome) {
+                                                             const std::string& outcome) {
     log.Clear();
     press();
     EXPECT_TRUE(Run([&] { return log.Contains(outcome); })) << outcome;

@@ -22,15 +22,15 @@ TEST(ValidateEmailTest, FindsAnAddressAnywhereWithLatinOrCyrillicDomains) {
       {"ivan.petrov@mail.ru", true},
       {"IVAN_P-1@Example.COM", true},
       {"ivan@почта.рф", true},
-      {"ivan@ПОЧТА.РФ", true},            // case folding covers Cyrillic capitals
+      {"ivan@ПОЧТА.РФ", true},  // case folding covers Cyrillic capitals
       {"user@домен.сайт.онлайн", true},
       {"напишите мне на ivan@mail.ru пожалуйста", true},  // not anchored
-      {"ivan@mailru", false},             // no dot after the at sign
+      {"ivan@mailru", false},                             // no dot after the at sign
       {"ivan@.ru", false},
-      {"ivan@m.ru", false},               // a domain label needs two characters
+      {"ivan@m.ru", false},  // a domain label needs two characters
       {"@mail.ru", false},
-      {"иван@mail.ru", false},            // the local part is Latin only
-      {"ivan@mail.r", false},             // top-level part of one letter
+      {"иван@mail.ru", false},  // the local part is Latin only
+      {"ivan@mail.r", false},   // top-level part of one letter
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(ValidateEmail::IsValid(c.text), c.valid) << c.text;
@@ -64,7 +64,7 @@ TEST_F(InputAidsTest, TextCheckerDropsSpacesAndCutsToSixteenCharacters) {
       {"abcd efgh ijkl mnop qrst", "abcdefghijklmnop"},  // 24 characters, four spaces
       {"0123456789abcdef", "0123456789abcdef"},          // 16 without spaces stays
       {"  пётр  иванов  ", "пётриванов"},
-      {"абвгдеёжзийклмнопрст", "абвгдеёжзийклмно"},    // counted in characters, not bytes
+      {"абвгдеёжзийклмнопрст", "абвгдеёжзийклмно"},  // counted in characters, not bytes
   };
   for (const auto& c : cases) {
     field->SetTextWithEvent(c.typed);

@@ -1,5 +1,4 @@
 #include <nlohmann/json.hpp>
-
 #include <string>
 
 #include "app/account/screens/confirm_restore_password.h"
@@ -63,8 +62,8 @@ TEST_F(RecoveryTest, ThreeStepsCarryTheAddressAndCodeToTheNewPassword) {
   require->SendRequest();
   ASSERT_TRUE(Run([&] { return Sent("RequireRestoreSuccess"); }));
   EXPECT_EQ(DecodeForm(Last().body), (Fields{{"email", "ivan@почта.рф"},
-                                            {"client_id", screentest::kClientId},
-                                            {"client_secret", screentest::kClientSecret}}));
+                                             {"client_id", screentest::kClientId},
+                                             {"client_secret", screentest::kClientSecret}}));
   EXPECT_EQ(RestorePassword::Email, "ivan@почта.рф");
   EXPECT_TRUE(Logged("Success RequireRestorePassword"));
 
@@ -195,8 +194,10 @@ TEST_F(RecoveryTest, OfflineEachStepStopsWithItsOwnSigns) {
 class MailConfirmTest : public screentest::ScreensFixture {
  protected:
   void SignIn(const std::string& profile) {
-    server.Route("POST", "/oauth/token",
-                 {.status = 200, .body = R"({"access_token":"acc-1","token_type":"bearer","expires_in":3600,"refresh_token":"ref-1"})"});
+    server.Route(
+        "POST", "/oauth/token",
+        {.status = 200,
+         .body = R"({"access_token":"acc-1","token_type":"bearer","expires_in":3600,"refresh_token":"ref-1"})"});
     server.Route("GET", "/api/users/current", {.status = 200, .body = profile});
     auto task = account->LoginUser("grant_type=password&username=ivan&password=1");
     task.Start();

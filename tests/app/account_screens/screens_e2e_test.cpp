@@ -26,12 +26,13 @@ fs::path FreshFolder() {
 
 // Started before the world, which needs its address and CA.
 struct ReferenceServer {
-  ReferenceServer() : folder(FreshFolder()), server([this] {
-    devserver::ServerOptions o;
-    o.dataDir = folder / "server";
-    o.passwordIterations = 1000;  // the hashes' strength is not what is tested here
-    return o;
-  }()) {
+  ReferenceServer()
+      : folder(FreshFolder()), server([this] {
+          devserver::ServerOptions o;
+          o.dataDir = folder / "server";
+          o.passwordIterations = 1000;  // the hashes' strength is not what is tested here
+          return o;
+        }()) {
     server.Start();
     const fs::path file = folder / "app.json";
     std::ofstream(file) << server.AppConfig().dump();

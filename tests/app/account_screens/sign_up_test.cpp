@@ -1,5 +1,4 @@
 #include <nlohmann/json.hpp>
-
 #include <regex>
 #include <string>
 
@@ -15,7 +14,8 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 namespace {
 
-constexpr const char* kToken = R"({"access_token":"acc-1","token_type":"bearer","expires_in":3600,"refresh_token":"ref-1"})";
+constexpr const char* kToken =
+    R"({"access_token":"acc-1","token_type":"bearer","expires_in":3600,"refresh_token":"ref-1"})";
 constexpr const char* kUser = R"({"Username":"ivan","Email":"ivan@mail.ru","Level":1})";
 const engine::Color kRed{248 / 255.0f, 51 / 255.0f, 51 / 255.0f, 1};
 const engine::Color kWhite{1, 1, 1, 1};
@@ -84,12 +84,11 @@ TEST_F(SignUpTest, SignInSendsThePasswordGrantAndReportsTheAnswerInTheHint) {
   pass->SetTextWithoutNotify("p=ss 1");
   login->LoginAsync();
   ASSERT_TRUE(RunRequests(1));
-  EXPECT_EQ(DecodeForm(Request("POST", "/oauth/token").body),
-            (Fields{{"grant_type", "password"},
-                    {"username", "ivan&co"},
-                    {"password", "p=ss 1"},
-                    {"client_id", screentest::kClientId},
-                    {"client_secret", screentest::kClientSecret}}));
+  EXPECT_EQ(DecodeForm(Request("POST", "/oauth/token").body), (Fields{{"grant_type", "password"},
+                                                                      {"username", "ivan&co"},
+                                                                      {"password", "p=ss 1"},
+                                                                      {"client_id", screentest::kClientId},
+                                                                      {"client_secret", screentest::kClientSecret}}));
   EXPECT_EQ(tip->text, "Неверное имя или пароль");
   EXPECT_EQ(tip->color, kBlack);
   EXPECT_TRUE(Logged("Failed login"));
@@ -156,12 +155,11 @@ TEST_F(RegistrateTest, TakenNameIsShownInRedAndKeepsTheEnteredValues) {
   Type("ivan", "ivan@mail.ru", "123456");
   screen->SendRequest();
   ASSERT_TRUE(RunRequests(1));
-  EXPECT_EQ(DecodeForm(Request("POST", "/api/users").body),
-            (Fields{{"client_id", screentest::kClientId},
-                    {"client_secret", screentest::kClientSecret},
-                    {"username", "ivan"},
-                    {"email", "ivan@mail.ru"},
-                    {"password", "123456"}}));
+  EXPECT_EQ(DecodeForm(Request("POST", "/api/users").body), (Fields{{"client_id", screentest::kClientId},
+                                                                    {"client_secret", screentest::kClientSecret},
+                                                                    {"username", "ivan"},
+                                                                    {"email", "ivan@mail.ru"},
+                                                                    {"password", "123456"}}));
   EXPECT_EQ(infoText->text, "Это имя уже занято");
   EXPECT_EQ(infoText->color, kRed);
   EXPECT_TRUE(Shown(infoText));
@@ -194,12 +192,11 @@ TEST_F(RegistrateTest, CreatedAccountSignsInWithTheSameValuesAndSucceedsOnlyOnIt
   EXPECT_TRUE(OpenPopups().empty());
   EXPECT_FALSE(Sent("RegistrationSuccess"));
   ASSERT_TRUE(Run([&] { return Sent("RegistrationSuccess"); }));
-  EXPECT_EQ(DecodeForm(Request("POST", "/oauth/token").body),
-            (Fields{{"grant_type", "password"},
-                    {"client_id", screentest::kClientId},
-                    {"client_secret", screentest::kClientSecret},
-                    {"username", "ivan"},
-                    {"password", "123456"}}));
+  EXPECT_EQ(DecodeForm(Request("POST", "/oauth/token").body), (Fields{{"grant_type", "password"},
+                                                                      {"client_id", screentest::kClientId},
+                                                                      {"client_secret", screentest::kClientSecret},
+                                                                      {"username", "ivan"},
+                                                                      {"password", "123456"}}));
   EXPECT_FALSE(Shown(infoText));
 
   // A refused sign-in after creation: no success event, the info label comes up.
@@ -286,11 +283,13 @@ TEST_F(RegistrateFullTest, SendsAllSevenMembersAndReportsEachAnswer) {
   ASSERT_TRUE(Run([&] { return Logged("Success full registrate"); }));
   Settle(10);
   const auto put = Request("PUT", "/api/users/current");
-  EXPECT_EQ(nlohmann::ordered_json::parse(put.body).dump(),
-            R"({"email":"ivan@mail.ru","password":"s3cret\"pw","cardNo":null,"avatar":null,"info":null,"region":null,"pin":null})");
+  EXPECT_EQ(
+      nlohmann::ordered_json::parse(put.body).dump(),
+      R"({"email":"ivan@mail.ru","password":"s3cret\"pw","cardNo":null,"avatar":null,"info":null,"region":null,"pin":null})");
   EXPECT_FALSE(Shown(emailValid));
   EXPECT_TRUE(Sent("AuthAccount"));
-  EXPECT_EQ(popups, (std::vector<std::string>{"PopupProcessing|Выполняется регистрация...", "СonfirmationMail|ivan@mail.ru"}));
+  EXPECT_EQ(popups,
+            (std::vector<std::string>{"PopupProcessing|Выполняется регистрация...", "СonfirmationMail|ivan@mail.ru"}));
   EXPECT_EQ(OpenPopups(), (std::vector<std::string>{"СonfirmationMail"}));
   EXPECT_NE(std::find(analyticsEvents.events.begin(), analyticsEvents.events.end(), "Android_User_FullRegistrate"),
             analyticsEvents.events.end());

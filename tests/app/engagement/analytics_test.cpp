@@ -70,8 +70,7 @@ TEST_F(AnalyticsTest, DynamicLinkCatcherIsASurvivingSingletonWithItsFullName) {
   using TesmarGroup::FirebaseServices::DynamicLink::CatchDynamicLinks;
   auto* catcher = CatchDynamicLinks::Instance();
   ASSERT_NE(catcher, nullptr);
-  EXPECT_EQ(catcher->gameObject()->name(),
-            "Singleton of TesmarGroup.FirebaseServices.DynamicLink.CatchDynamicLinks");
+  EXPECT_EQ(catcher->gameObject()->name(), "Singleton of TesmarGroup.FirebaseServices.DynamicLink.CatchDynamicLinks");
   EXPECT_EQ(CatchDynamicLinks::Instance(), catcher);
 }
 

@@ -101,7 +101,8 @@ TEST_F(PushControllerTest, MissingDependenciesAreLoggedAndNothingIsSubscribed) {
   EXPECT_EQ(account->GetFirebaseToken(), "");
   bool found = false;
   for (auto& l : log.Lines())
-    if (l.level == engine::LogLevel::Error && l.text == "Could not resolve all Firebase dependencies: UnavailableMissing")
+    if (l.level == engine::LogLevel::Error &&
+        l.text == "Could not resolve all Firebase dependencies: UnavailableMissing")
       found = true;
   EXPECT_TRUE(found);
 
@@ -145,9 +146,8 @@ TEST_F(PushControllerTest, MessageDataIsReadKeyByKeyInTheServicesOrder) {
   EXPECT_EQ(EventNames(), (std::vector<std::string>{"Android_Push_Promo"}));
   EXPECT_EQ(LinesFrom("Received a message"),
             (std::vector<std::string>{"Received a message from: /topics/VeryCoolTopic, collapse key: promo",
-                                      "Analytics event: Android_Push_Promo", "Analytics Push_Promo",
-                                      "UIView Main", "Key Color is not assigned.", "Color red",
-                                      "Key  is not assigned.", " x"}));
+                                      "Analytics event: Android_Push_Promo", "Analytics Push_Promo", "UIView Main",
+                                      "Key Color is not assigned.", "Color red", "Key  is not assigned.", " x"}));
 }
 
 TEST_F(PushControllerTest, AnEmptyTokenIsLoggedButLeavesTheAccountsToken) {

@@ -1,6 +1,7 @@
+#include "app/network/internet_connection.h"
+
 #include <gtest/gtest.h>
 
-#include "app/network/internet_connection.h"
 #include "platform/engine/application.h"
 #include "runtime/core/application_state.h"
 #include "tests/app/network/net_test_kit.h"

@@ -98,7 +98,9 @@ class NetFixture : public ::testing::Test {
   }
 
   template <class T>
-  T Await(engine::Task<T>& task, int maxFrames = 3000) { return tw.Await(task, maxFrames); }
+  T Await(engine::Task<T>& task, int maxFrames = 3000) {
+    return tw.Await(task, maxFrames);
+  }
 
   bool LogContains(const std::string& needle) const {
     for (auto& l : log)

@@ -16,7 +16,8 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 namespace {
 
 std::string ExpectedBasic() {
-  return "Basic " + crypto::Base64Encode(crypto::AsBytes(std::string(nettest::kClientId) + ":" + nettest::kClientSecret));
+  return "Basic " +
+         crypto::Base64Encode(crypto::AsBytes(std::string(nettest::kClientId) + ":" + nettest::kClientSecret));
 }
 
 class RequestLayerTest : public nettest::NetFixture {};
@@ -29,7 +30,8 @@ TEST_F(RequestLayerTest, FormBodiesSplitIntoFieldsAndInsertedValuesArriveAsTyped
     Fields expected;
   } cases[] = {
       {"a=1&b=2=3", {{"a", "1"}, {"b", "2"}}},
-      {"username=" + FormValue("ivan&co") + "&password=" + FormValue(tricky), {{"username", "ivan&co"}, {"password", tricky}}},
+      {"username=" + FormValue("ivan&co") + "&password=" + FormValue(tricky),
+       {{"username", "ivan&co"}, {"password", tricky}}},
       {"empty=", {{"empty", ""}}},
   };
   for (auto& c : cases) {
@@ -53,7 +55,8 @@ TEST_F(RequestLayerTest, FormBodiesSplitIntoFieldsAndInsertedValuesArriveAsTyped
 }
 
 TEST_F(RequestLayerTest, AuthorizationAndAcceptInEveryAccountState) {
-  server.SetHandler([](const testkit::RecordedRequest&) { return testkit::ScriptedResponse{.status = 200, .body = "{}"}; });
+  server.SetHandler(
+      [](const testkit::RecordedRequest&) { return testkit::ScriptedResponse{.status = 200, .body = "{}"}; });
   const std::string bearer = "Bearer old-access-token-1";
   struct Case {
     const char* name;
@@ -73,7 +76,10 @@ TEST_F(RequestLayerTest, AuthorizationAndAcceptInEveryAccountState) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     account = {};
-    if (c.token) account.SignIn(c.status); else account.status = c.status;
+    if (c.token)
+      account.SignIn(c.status);
+    else
+      account.status = c.status;
     AccountLocator::Set(c.installed ? &account : nullptr);
 
     auto post = UniversalRequest::PostWebRequest("/p", "a=1");
@@ -128,8 +134,14 @@ TEST_F(RequestLayerTest, A401IsRetriedOnceWithTheRefreshedToken) {
     AccountStatus after;
   } cases[] = {
       {"refresh helps", {{.status = 401, .body = ""}, {.status = 200, .body = "done"}}, 200, AccountStatus::Authorize},
-      {"401 again, empty", {{.status = 401, .body = ""}, {.status = 401, .body = ""}}, 401, AccountStatus::NonAuthorize},
-      {"401 again, with a body", {{.status = 401, .body = ""}, {.status = 401, .body = "{\"e\":1}"}}, 401, AccountStatus::Authorize},
+      {"401 again, empty",
+       {{.status = 401, .body = ""}, {.status = 401, .body = ""}},
+       401,
+       AccountStatus::NonAuthorize},
+      {"401 again, with a body",
+       {{.status = 401, .body = ""}, {.status = 401, .body = "{\"e\":1}"}},
+       401,
+       AccountStatus::Authorize},
   };
   for (bool put : {false, true}) {
     for (auto& c : cases) {
@@ -138,7 +150,9 @@ TEST_F(RequestLayerTest, A401IsRetriedOnceWithTheRefreshedToken) {
       account.refreshes = 0;
       auto answers = std::make_shared<std::vector<testkit::ScriptedResponse>>(c.answers);
       auto next = std::make_shared<size_t>(0);
-      server.SetHandler([answers, next](const testkit::RecordedRequest&) { return (*answers)[std::min((*next)++, answers->size() - 1)]; });
+      server.SetHandler([answers, next](const testkit::RecordedRequest&) {
+        return (*answers)[std::min((*next)++, answers->size() - 1)];
+      });
       const size_t before = server.RequestCount();
       auto task = put ? UniversalRequest::PutRequest("/r", "{}") : UniversalRequest::PostRequest("/r", "a=1");
       auto [text, code] = Await(task);
@@ -278,13 +292,15 @@ TEST_F(RequestLayerTest, UpdateNetworConstantKeepsValuesOfEmptyInputs) {
 
 TEST_F(RequestLayerTest, NoSecretReachesTheLogOfARun) {
   const std::string password = "Sup3r&Secret=Pass";
-  server.Route("POST", "/oauth/token",
-               {.status = 200,
-                .body = R"({"access_token":"AT-0123456789abcdef","token_type":"bearer","expires_in":3600,"refresh_token":"RT-fedcba9876543210"})"});
+  server.Route(
+      "POST", "/oauth/token",
+      {.status = 200,
+       .body =
+           R"({"access_token":"AT-0123456789abcdef","token_type":"bearer","expires_in":3600,"refresh_token":"RT-fedcba9876543210"})"});
   server.Route("PUT", "/api/users/restore", {.status = 200, .body = "{\"password\":\"" + password + "\"}"});
-  const std::string grant = "grant_type=password&client_id=" + FormValue(NetworkConstant::CLIENT_ID) + "&client_secret=" +
-                            FormValue(NetworkConstant::CLIENT_SECRET) + "&username=" + FormValue("ivan") +
-                            "&password=" + FormValue(password);
+  const std::string grant = "grant_type=password&client_id=" + FormValue(NetworkConstant::CLIENT_ID) +
+                            "&client_secret=" + FormValue(NetworkConstant::CLIENT_SECRET) +
+                            "&username=" + FormValue("ivan") + "&password=" + FormValue(password);
   auto post = UniversalRequest::PostWebRequest("/oauth/token", grant);
   auto [text, code] = Await(post);
   ASSERT_EQ(code, 200);

@@ -1,10 +1,11 @@
+#include "app/startup/popup_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/startup/popu_loader_helper.h"
-#include "app/startup/popup_manager.h"
 #include "app/startup/popup_repeater.h"
 #include "platform/engine/debug.h"
 #include "platform/ui_views.h"
@@ -119,7 +120,8 @@ TEST_F(PopupManagerTest, WithoutAnyHideOptionThePopupHidesByItselfAndSaysSo) {
   args.OnHide = [&](GameObject* g) { hidden.push_back(g); };
   PopupManager::ShowPopup(args);
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_EQ(log[0], "Popup 'TextOkeyPopup' is set to auto-hide in 2.5 seconds because you did not enable any hide option");
+  EXPECT_EQ(log[0],
+            "Popup 'TextOkeyPopup' is set to auto-hide in 2.5 seconds because you did not enable any hide option");
   w.StepFor(2.5);
   EXPECT_TRUE(hidden.empty()) << "the delay counts from the end of the show";
   w.StepFor(0.5);

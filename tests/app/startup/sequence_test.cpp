@@ -23,11 +23,12 @@ TEST(AppVersionTest, VersionRules) {
     const char* local;
     bool newer;
   } cases[] = {
-      {"1.2.10", "1.2.9", true}, {"1.3.0", "1.2.9", true},  {"1.2.9", "1.2.9", false}, {"2.0", "1.2.9", false},
-      {"1.2.x", "1.2.9", false}, {"1.2.8", "1.2.9", false}, {"0.9.99", "1.0.0", false}, {"2.0.0", "1.9.9", true},
-      {"1.2.3.4", "1.2.3", false},
+      {"1.2.10", "1.2.9", true},  {"1.3.0", "1.2.9", true},  {"1.2.9", "1.2.9", false},
+      {"2.0", "1.2.9", false},    {"1.2.x", "1.2.9", false}, {"1.2.8", "1.2.9", false},
+      {"0.9.99", "1.0.0", false}, {"2.0.0", "1.9.9", true},  {"1.2.3.4", "1.2.3", false},
   };
-  for (auto& c : cases) EXPECT_EQ(AppVersion::IsNewVersion(c.remote, c.local), c.newer) << c.remote << " vs " << c.local;
+  for (auto& c : cases)
+    EXPECT_EQ(AppVersion::IsNewVersion(c.remote, c.local), c.newer) << c.remote << " vs " << c.local;
   // Parts that pass the digit test but do not parse end the check with an error.
   EXPECT_THROW(AppVersion::IsNewVersion("1..2", "1.2.9"), std::invalid_argument);
   EXPECT_THROW(AppVersion::IsNewVersion("1.2.3", "1.2"), std::invalid_argument);
@@ -116,11 +117,13 @@ TEST_F(SequenceTest, OfflinePopupThenDownloadWithProgressThenTheFirstScene) {
   HideTopPopup();
   std::vector<std::string> progress;
   engine::Handle<engine::Text> text = init->txtProgressor;  // gone with the loading scene
-  ASSERT_TRUE(Run([&] {
-    if (text && (progress.empty() || progress.back() != text->text)) progress.push_back(text->text);
-    auto* scene = engine::SceneManager::GetActiveScene();
-    return scene && scene->name() == "MainMenu";
-  }, 5000));
+  ASSERT_TRUE(Run(
+      [&] {
+        if (text && (progress.empty() || progress.back() != text->text)) progress.push_back(text->text);
+        auto* scene = engine::SceneManager::GetActiveScene();
+        return scene && scene->name() == "MainMenu";
+      },
+      5000));
   EXPECT_EQ(popups.size(), 2u);
   bool sawMegabytes = false;
   for (auto& t : progress) sawMegabytes |= t.find("мб из 2.00мб") != std::string::npos;
@@ -189,7 +192,8 @@ TEST_F(SequenceTest, SettingsUseBasicAuthorisationAndRetryEveryFiveSeconds) {
   EXPECT_TRUE(LogContains("Suc get gloabal settings"));
 
   // An answer that does not parse keeps the record and gives 0.
-  server.SetHandler([](const testkit::RecordedRequest&) { return testkit::ScriptedResponse{.status = 200, .body = "[1]"}; });
+  server.SetHandler(
+      [](const testkit::RecordedRequest&) { return testkit::ScriptedResponse{.status = 200, .body = "[1]"}; });
   auto update = GlobalSettings::UpdateData();
   EXPECT_EQ(Await(update), 0);
   EXPECT_EQ(GlobalSettings::Data->AndroidVersion.value_or(""), "1.2.10");
@@ -220,16 +224,15 @@ TEST_F(SequenceTest, BundleVersionAboveTheAppClearsContentAndShowsUpdateApp) {
     SCOPED_TRACE(c.bundle);
     popups.clear();
     std::filesystem::create_directories(runtime::BundleCacheFolder());
-    server.Route("GET", CheckAppVersion::BundleVersionPath,
-                 {.status = 200, .body = std::string(R"({"iOSVersionBundle":"1","androidVersionBundle":")") + c.bundle + "\"}"});
+    server.Route(
+        "GET", CheckAppVersion::BundleVersionPath,
+        {.status = 200, .body = std::string(R"({"iOSVersionBundle":"1","androidVersionBundle":")") + c.bundle + "\"}"});
     auto* go = engine::GameObject::Create("Version");
     auto* check = go->AddComponent<CheckAppVersion>();
     ASSERT_TRUE(Run([&] { return check->finished(); }, 600));
     Run([] { return false; }, 10);
     EXPECT_EQ(popups.size(), c.update ? 1u : 0u);
-    if (c.update) {
-      EXPECT_EQ(popups[0], "UpdateApp");
-    }
+    if (c.update) { EXPECT_EQ(popups[0], "UpdateApp"); }
     EXPECT_EQ(std::filesystem::exists(runtime::BundleCacheFolder()), !c.update);
     engine::Object::Destroy(go);
     Run([] { return false; }, 2);
@@ -270,10 +273,9 @@ TEST_F(SequenceTest, NoSecretInTheLogOfAStartUp) {
   ApplicationInit* init = MakeLoader();
   init->gameObject()->SetActive(true);
   GetGlobalSettings::GetData();
-  ASSERT_TRUE(Run([&] { return engine::SceneManager::GetActiveScene()->name() == "MainMenu" && LogContains("Suc get"); }, 5000));
-  for (auto& line : log) {
-    EXPECT_EQ(line.find(nettest::kClientSecret), std::string::npos) << line;
-  }
+  ASSERT_TRUE(Run(
+      [&] { return engine::SceneManager::GetActiveScene()->name() == "MainMenu" && LogContains("Suc get"); }, 5000));
+  for (auto& line : log) { EXPECT_EQ(line.find(nettest::kClientSecret), std::string::npos) << line; }
 }
 
 }  // namespace

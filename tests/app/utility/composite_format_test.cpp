@@ -1,9 +1,10 @@
+#include "TesmarGroup.Utility/composite_format.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "TesmarGroup.Utility/composite_format.h"
 #include "TesmarGroup.Utility/string_formatter.h"
 #include "tests/support/world/test_world.h"
 

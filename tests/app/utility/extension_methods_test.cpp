@@ -1,10 +1,11 @@
+#include "TesmarGroup.Utility/extension_methods.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "TesmarGroup.Utility/extension_methods.h"
 #include "tests/support/world/test_world.h"
 
 using namespace engine;
@@ -23,12 +24,21 @@ class ExtensionMethodsTest : public ::testing::Test {
 
 TEST_F(ExtensionMethodsTest, IsNumericAcceptsDigitsOfAnyScriptAndPointsOnly) {
   const std::pair<const char*, bool> cases[] = {
-      {"12.5", true}, {"...", true}, {"", true}, {"007", true},
+      {"12.5", true},
+      {"...", true},
+      {"", true},
+      {"007", true},
       {"\u0661\u0662\u0663", true},  // Arabic-Indic digits
       {"\uFF15", true},              // fullwidth five
-      {"-1", false}, {"+1", false}, {"1,5", false}, {"1 2", false}, {" ", false},
-      {"12a", false}, {"\u00BD", false},  // a vulgar fraction is a number but not a decimal digit
-      {"\xFF", false}, {"\xD9", false},   // not UTF-8
+      {"-1", false},
+      {"+1", false},
+      {"1,5", false},
+      {"1 2", false},
+      {" ", false},
+      {"12a", false},
+      {"\u00BD", false},  // a vulgar fraction is a number but not a decimal digit
+      {"\xFF", false},
+      {"\xD9", false},  // not UTF-8
   };
   for (auto [text, numeric] : cases) {
     EXPECT_EQ(ExtensionMethods::IsNumeric(text), numeric) << '"' << text << '"';
@@ -110,16 +120,19 @@ TEST_F(ExtensionMethodsTest, ComponentsAndTextures) {
 
 TEST_F(ExtensionMethodsTest, WaitWhileRunsOnceWhenTheConditionEnds) {
   int calls = 0;
-  ExtensionMethods::WaitWhileAndExecute(host, [] { return false; }, [&] { ++calls; });
+  ExtensionMethods::WaitWhileAndExecute(
+      host, [] { return false; }, [&] { ++calls; });
   EXPECT_EQ(calls, 1) << "already false: at once";
 
   calls = 0;
   const double start = Time::time();
   double calledAt = -1;
-  ExtensionMethods::WaitWhileAndExecute(host, [start] { return Time::time() - start < 0.3; }, [&] {
-    ++calls;
-    calledAt = Time::time();
-  });
+  ExtensionMethods::WaitWhileAndExecute(
+      host, [start] { return Time::time() - start < 0.3; },
+      [&] {
+        ++calls;
+        calledAt = Time::time();
+      });
   w.StepFor(1);
   EXPECT_EQ(calls, 1);
   EXPECT_GE(calledAt - start, 0.3 - 1e-9);

@@ -1,3 +1,5 @@
+#include "TesmarGroup.Utility/singleton.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "TesmarGroup.Utility/engine_task_manager.h"
-#include "TesmarGroup.Utility/singleton.h"
 #include "platform/engine/debug.h"
 #include "tests/support/world/test_world.h"
 

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "runtime/config/config.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -8,7 +9,6 @@
 #include <fstream>
 
 #include "platform/engine/debug.h"
-#include "runtime/config/config.h"
 #include "runtime/log/log_setup.h"
 
 using runtime::Config;
@@ -70,9 +70,7 @@ TEST_F(ConfigTest, NoFileMeansDefaultsAndEnvironmentOnly) {
   const Config c = runtime::LoadConfig({});
   EXPECT_EQ(c.client_id, "other_id");
   for (const auto& f : runtime::ConfigFields()) {
-    if (f.secret) {
-      EXPECT_TRUE((c.*(f.member)).empty()) << f.name << " has a default";
-    }
+    if (f.secret) { EXPECT_TRUE((c.*(f.member)).empty()) << f.name << " has a default"; }
   }
 }
 
@@ -86,9 +84,7 @@ TEST_F(ConfigTest, BadFilesAreClearErrors) {
   try {
     runtime::LoadConfig(_file);
     FAIL();
-  } catch (const ConfigError& e) {
-    EXPECT_NE(std::string(e.what()).find(_file.string()), std::string::npos);
-  }
+  } catch (const ConfigError& e) { EXPECT_NE(std::string(e.what()).find(_file.string()), std::string::npos); }
 }
 
 TEST_F(ConfigTest, ValidationListsWhatIsMissingOrMalformed) {
@@ -98,8 +94,8 @@ TEST_F(ConfigTest, ValidationListsWhatIsMissingOrMalformed) {
   auto mentions = [&](std::string_view what) {
     return std::any_of(problems.begin(), problems.end(), [&](const std::string& p) { return p.find(what) == 0; });
   };
-  for (const char* name : {"api_host", "content_base_url", "client_secret", "pass_phrase", "salt_text",
-                           "init_vector", "data_dir"}) {
+  for (const char* name :
+       {"api_host", "content_base_url", "client_secret", "pass_phrase", "salt_text", "init_vector", "data_dir"}) {
     EXPECT_TRUE(mentions(name)) << name;
   }
   EXPECT_FALSE(mentions("client_id"));
@@ -137,8 +133,8 @@ TEST_F(ConfigTest, SecretsNeverReachTheLog) {
   runtime::RegisterConfigSecrets(c);
   std::string seen;
   const int id = engine::Debug::AddListener([&](engine::LogLevel, const std::string& t) { seen += t; });
-  engine::Debug::Log("values " + c.client_secret + " " + c.pass_phrase + " " + c.salt_text + " " + c.init_vector +
-                     " " + c.admin_password + " " + c.demo_password + " host " + c.api_host);
+  engine::Debug::Log("values " + c.client_secret + " " + c.pass_phrase + " " + c.salt_text + " " + c.init_vector + " " +
+                     c.admin_password + " " + c.demo_password + " host " + c.api_host);
   engine::Debug::RemoveListener(id);
   EXPECT_EQ(seen, "values *** *** *** *** *** *** host api.example.test");
 }

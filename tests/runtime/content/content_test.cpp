@@ -1,3 +1,5 @@
+#include "platform/content.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -5,7 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/content.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "runtime/content/content_settings.h"
@@ -31,8 +32,10 @@ class ContentTest : public ::testing::Test {
       std::lock_guard lock(_mutex);
       if (r.path == "/addressables/catalog.json")
         return testkit::ScriptedResponse{.status = 200, .body = _catalog, .delay = _catalogDelay};
-      if (r.path == "/addressables/bundles/a.bundle") return testkit::ScriptedResponse{.status = 200, .body = std::string(3000, 'a')};
-      if (r.path == "/addressables/bundles/b.bundle") return testkit::ScriptedResponse{.status = _bStatus, .body = std::string(5000, 'b')};
+      if (r.path == "/addressables/bundles/a.bundle")
+        return testkit::ScriptedResponse{.status = 200, .body = std::string(3000, 'a')};
+      if (r.path == "/addressables/bundles/b.bundle")
+        return testkit::ScriptedResponse{.status = _bStatus, .body = std::string(5000, 'b')};
       return testkit::ScriptedResponse{.status = 404};
     });
     engine::SceneManager::RegisterScene("MainScene", [](engine::Scene& s) { (void)s; });
@@ -47,7 +50,8 @@ class ContentTest : public ::testing::Test {
     std::lock_guard lock(_mutex);
     _catalog = R"({"keys": {"AR": {"bundles": ["a"]}, "Main": {"bundles": ["a", "b"], "scene": "MainScene"},
                            "Broken": {"bundles": ["b"]}},
-                  "bundles": {"a": {"file": "bundles/a.bundle", "size": 3000, "hash": ")" + hashOfA + R"("},
+                  "bundles": {"a": {"file": "bundles/a.bundle", "size": 3000, "hash": ")" +
+               hashOfA + R"("},
                               "b": {"file": "bundles/b.bundle", "size": 5000, "hash": "hb"}}})";
   }
   void SetCatalogDelay(std::chrono::milliseconds delay) {
@@ -61,8 +65,12 @@ class ContentTest : public ::testing::Test {
 
   bool Run(const std::function<bool()>& done, int maxFrames = 3000) { return tw.StepUntilAnswered(done, maxFrames); }
   template <class T>
-  T Await(engine::Task<T>& task) { return tw.Await(task); }
-  void Await(content::AsyncOperationHandle& h) { EXPECT_TRUE(Run([&] { return h.IsDone(); })); }
+  T Await(engine::Task<T>& task) {
+    return tw.Await(task);
+  }
+  void Await(content::AsyncOperationHandle& h) {
+    EXPECT_TRUE(Run([&] { return h.IsDone(); }));
+  }
 
   size_t BundleRequests(const std::string& path) {
     size_t n = 0;
@@ -115,7 +123,8 @@ TEST_F(ContentTest, SizeDownloadAndReuseWhileTheHashHolds) {
   EXPECT_EQ(changed.Status(), AsyncOperationStatus::Succeeded);
   EXPECT_EQ(BundleRequests("/addressables/bundles/a.bundle"), 2u);
   size_t files = 0;
-  for (auto& e : std::filesystem::directory_iterator(runtime::BundleCacheFolder())) files += e.path().extension() == ".bundle";
+  for (auto& e : std::filesystem::directory_iterator(runtime::BundleCacheFolder()))
+    files += e.path().extension() == ".bundle";
   EXPECT_EQ(files, 2u) << "a (new hash) and b";
 }
 

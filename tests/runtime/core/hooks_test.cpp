@@ -54,7 +54,8 @@ TEST_F(HooksTest, EngineOrderFromCreationToDestruction) {
   Handle<GameObject> handle(go);
   EXPECT_TRUE(handle);
   w.Step();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"r.FixedUpdate", "r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"r.FixedUpdate", "r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
   EXPECT_FALSE(handle);
   EXPECT_TRUE(handle == nullptr);
 }
@@ -86,7 +87,8 @@ TEST_F(HooksTest, InactiveObjectWakesOnFirstActivationAndChildrenFollowParent) {
   EXPECT_FALSE(child->activeInHierarchy());
   parent->SetActive(true);
   w.Step();
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Awake", "c.OnEnable", "c.Start", "c.FixedUpdate", "c.Update", "c.LateUpdate"}));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"c.Awake", "c.OnEnable", "c.Start", "c.FixedUpdate", "c.Update",
+                                               "c.LateUpdate"}));
   EXPECT_EQ(parent->Find("C"), child);
   EXPECT_EQ(child->path(), "P/C");
 }
@@ -136,7 +138,8 @@ TEST_F(HooksTest, ScenesSingleAdditiveAndSurvivors) {
   SceneManager::RegisterScene("One", [](Scene&) { GameObject::Create("InOne")->AddComponent<Recorder>("one"); });
   SceneManager::RegisterScene("Two", [](Scene&) { GameObject::Create("InTwo")->AddComponent<Recorder>("two"); });
   std::vector<std::string> sceneEvents;
-  SceneManager::AddSceneListener([&](const std::string& n, const std::string& a) { sceneEvents.push_back(n + ":" + a); });
+  SceneManager::AddSceneListener(
+      [&](const std::string& n, const std::string& a) { sceneEvents.push_back(n + ":" + a); });
 
   auto* survivor = GameObject::Create("Survivor");
   survivor->AddComponent<Recorder>("s");

@@ -44,9 +44,7 @@ Task<void> Fails() {
 Task<std::string> Catches() {
   try {
     co_await Fails();
-  } catch (const std::exception& e) {
-    co_return std::string(e.what());
-  }
+  } catch (const std::exception& e) { co_return std::string(e.what()); }
   co_return "";
 }
 
@@ -72,8 +70,10 @@ TEST_F(TasksTest, ErrorsReachTheAwaitingTaskAndDetachedErrorsAreLogged) {
 // Coroutine bodies take what they use as parameters: a capturing lambda that is
 // called at once would leave its captures behind in a destroyed closure.
 Task<void> LogAfter(std::vector<std::string>* log, std::string tag, double seconds, bool real) {
-  if (real) co_await WaitForSecondsRealtime(seconds);
-  else co_await WaitForSeconds(seconds);
+  if (real)
+    co_await WaitForSecondsRealtime(seconds);
+  else
+    co_await WaitForSeconds(seconds);
   log->push_back(tag + "@" + std::to_string(Time::frameCount()));
 }
 
@@ -213,9 +213,7 @@ TEST_F(TasksTest, DelayIsCancellable) {
     try {
       co_await Delay(3000, token);
       *finished = true;
-    } catch (const OperationCanceledException&) {
-      *cancelled = true;
-    }
+    } catch (const OperationCanceledException&) { *cancelled = true; }
   }(source.Token(), &finished, &cancelled);
   t.Start();
   w.Step(5);

@@ -1,14 +1,15 @@
-#include <string>
+#include "platform/crypto.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/crypto.h"
+#include <string>
 
 namespace {
 
 crypto::Bytes FromHex(std::string_view hex) {
   crypto::Bytes out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   return out;
 }
 
@@ -38,8 +39,13 @@ TEST(Crypto, Md5VectorsOfRfc1321AndHashText) {
 
 TEST(Crypto, Base64VectorsOfRfc4648) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(crypto::Base64Encode(crypto::AsBytes(plain)), encoded);

@@ -3,12 +3,11 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/android.h"
 #include "platform/capture.h"
@@ -87,7 +86,9 @@ TEST(Android, PermissionAnswersArriveAFrameLaterAndChangeTheState) {
     android::PermissionCallbacks cb;
     cb.PermissionGranted = [&heard, tag](const std::string& p) { heard.push_back(std::string(tag) + " granted " + p); };
     cb.PermissionDenied = [&heard, tag](const std::string& p) { heard.push_back(std::string(tag) + " denied " + p); };
-    cb.PermissionDeniedAndDontAskAgain = [&heard, tag](const std::string& p) { heard.push_back(std::string(tag) + " never " + p); };
+    cb.PermissionDeniedAndDontAskAgain = [&heard, tag](const std::string& p) {
+      heard.push_back(std::string(tag) + " never " + p);
+    };
     return cb;
   };
 
@@ -101,8 +102,9 @@ TEST(Android, PermissionAnswersArriveAFrameLaterAndChangeTheState) {
   EXPECT_TRUE(heard.empty());
   EXPECT_FALSE(services.HasUserAuthorizedPermission(android::Permission::Camera));
   world.Step();
-  EXPECT_EQ(heard, (std::vector<std::string>{"1 granted android.permission.CAMERA", "2 denied android.permission.RECORD_AUDIO",
-                                             "3 never android.permission.READ_EXTERNAL_STORAGE"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::string>{"1 granted android.permission.CAMERA", "2 denied android.permission.RECORD_AUDIO",
+                                      "3 never android.permission.READ_EXTERNAL_STORAGE"}));
   EXPECT_TRUE(services.HasUserAuthorizedPermission(android::Permission::Camera));
   EXPECT_FALSE(services.HasUserAuthorizedPermission(android::Permission::RecordAudio));
   EXPECT_EQ(device.openQuestions(), 1);
@@ -111,16 +113,18 @@ TEST(Android, PermissionAnswersArriveAFrameLaterAndChangeTheState) {
   heard.clear();
   device.SetAnswer(android::Permission::ReadExternalStorage, PermissionAnswer::Granted);
   std::vector<android::PermissionResult> results;
-  services.RequestUserPermissions({android::Permission::Camera, android::Permission::ReadExternalStorage, android::Permission::RecordAudio},
-                                  [&](const std::vector<android::PermissionResult>& r) { results = r; });
+  services.RequestUserPermissions(
+      {android::Permission::Camera, android::Permission::ReadExternalStorage, android::Permission::RecordAudio},
+      [&](const std::vector<android::PermissionResult>& r) { results = r; });
   world.Step();
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[0].answer, PermissionAnswer::Granted);
   EXPECT_EQ(results[1].answer, PermissionAnswer::DeniedDontAskAgain);
   EXPECT_EQ(results[2].answer, PermissionAnswer::Denied);
-  EXPECT_EQ(device.questions(), (std::vector<std::string>{android::Permission::Camera, android::Permission::RecordAudio,
-                                                          android::Permission::ReadExternalStorage, android::Permission::ReadPhoneState,
-                                                          android::Permission::RecordAudio}));
+  EXPECT_EQ(device.questions(),
+            (std::vector<std::string>{android::Permission::Camera, android::Permission::RecordAudio,
+                                      android::Permission::ReadExternalStorage, android::Permission::ReadPhoneState,
+                                      android::Permission::RecordAudio}));
 
   device.SetAnswer(android::Permission::ReadPhoneState, PermissionAnswer::Granted);
   world.Step();
@@ -131,8 +135,10 @@ TEST(Android, PermissionAnswersArriveAFrameLaterAndChangeTheState) {
 TEST(Android, SettingsIntentChannelsAndSdkLevel) {
   testkit::TestWorld world;
   runtime::SimulatedAndroid device(world.world());
-  android::Intent intent{"android.settings.APPLICATION_DETAILS_SETTINGS", "package:" + device.PackageName(),
-                         {"android.intent.category.DEFAULT"}, android::FLAG_ACTIVITY_NEW_TASK};
+  android::Intent intent{"android.settings.APPLICATION_DETAILS_SETTINGS",
+                         "package:" + device.PackageName(),
+                         {"android.intent.category.DEFAULT"},
+                         android::FLAG_ACTIVITY_NEW_TASK};
   EXPECT_TRUE(device.StartActivity(intent).ok());
   device.FailNextBridgeCall("java.lang.SecurityException");
   EXPECT_EQ(device.StartActivity(intent).error, "java.lang.SecurityException");
@@ -160,14 +166,26 @@ TEST(PushMessaging, TokenAndMessagesArriveOnTheServiceThread) {
   std::atomic<int> offMainThread{0};
   const auto testThread = std::this_thread::get_id();
   auto note = [&] {
-    if (std::this_thread::get_id() != testThread && std::this_thread::get_id() == service.serviceThread()) ++offMainThread;
+    if (std::this_thread::get_id() != testThread && std::this_thread::get_id() == service.serviceThread())
+      ++offMainThread;
   };
 
   service.SetTokenRegistrationOnInitEnabled(true);
   std::atomic<int> status{-1};
-  service.CheckAndFixDependencies([&](push::DependencyStatus s) { note(); status = static_cast<int>(s); });
-  const int tokenId = service.AddTokenReceived([&](const std::string& t) { note(); std::lock_guard l(m); tokens.push_back(t); });
-  service.AddMessageReceived([&](const push::PushMessage& msg) { note(); std::lock_guard l(m); messages.push_back(msg); });
+  service.CheckAndFixDependencies([&](push::DependencyStatus s) {
+    note();
+    status = static_cast<int>(s);
+  });
+  const int tokenId = service.AddTokenReceived([&](const std::string& t) {
+    note();
+    std::lock_guard l(m);
+    tokens.push_back(t);
+  });
+  service.AddMessageReceived([&](const push::PushMessage& msg) {
+    note();
+    std::lock_guard l(m);
+    messages.push_back(msg);
+  });
   service.SubscribeToTopic("VeryCoolTopic");
   service.InjectMessage({"sender", "key", "id1", {{"Analytics", "Promo"}, {"UIView", "Main"}}});
   ASSERT_TRUE(service.WaitIdle());
@@ -246,7 +264,11 @@ TEST(Analytics, EventsGoToTheLogTheFileAndListeners) {
 TEST(Capture, ScreenshotIsAValidPngAndJpegEncodes) {
   testkit::TestWorld world;
   runtime::HeadlessScreen screen(40, 30);
-  screen.Paint([](int x, int y, uint8_t rgb[3]) { rgb[0] = static_cast<uint8_t>(x); rgb[1] = static_cast<uint8_t>(y); rgb[2] = 7; });
+  screen.Paint([](int x, int y, uint8_t rgb[3]) {
+    rgb[0] = static_cast<uint8_t>(x);
+    rgb[1] = static_cast<uint8_t>(y);
+    rgb[2] = 7;
+  });
   auto result = screen.CaptureScreenshot("Screenshot_test.png");
   ASSERT_TRUE(result.ok()) << result.error;
   const std::string png = ReadFile(result.path);
@@ -254,7 +276,8 @@ TEST(Capture, ScreenshotIsAValidPngAndJpegEncodes) {
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   EXPECT_EQ(png.substr(12, 4), "IHDR");
   auto be32 = [&](size_t at) {
-    return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) | (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
+    return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+           (uint32_t(uint8_t(png[at + 2])) << 8) | uint8_t(png[at + 3]);
   };
   EXPECT_EQ(be32(16), 40u);
   EXPECT_EQ(be32(20), 30u);
@@ -295,7 +318,8 @@ TEST(Capture, RecorderGalleryShareAndHaptics) {
   auto saved = share.SaveVideoToGallery(finishedPath, "Companion", "Video_01-02-03_04-05-24.mp4");
   ASSERT_TRUE(saved.ok()) << saved.error;
   EXPECT_EQ(ReadFile(saved.path), ReadFile(finishedPath));
-  EXPECT_EQ(std::filesystem::path(saved.path).parent_path(), runtime::HeadlessMediaShare::GalleryFolder() / "Companion");
+  EXPECT_EQ(std::filesystem::path(saved.path).parent_path(),
+            runtime::HeadlessMediaShare::GalleryFolder() / "Companion");
   EXPECT_TRUE(share.SaveImageToGallery({1, 2, 3}, "Companion", "a.jpg").ok());
   EXPECT_FALSE(share.SaveImageToGallery({1}, "../up", "a.jpg").ok());
   EXPECT_FALSE(share.SaveVideoToGallery(world.dataDir() / "missing.json", "Companion", "b.mp4").ok());
@@ -326,7 +350,8 @@ TEST(OpenUrl, AddressesAreRecordedByKindWithTheMailDecoded) {
   opener.AddListener([&](const runtime::OpenedAddress&) { ++heard; });
   links::UrlOpener::Get().OpenURL("https://example.org/tales");
   links::UrlOpener::Get().OpenURL("market://details?id=com.companion.app");
-  links::UrlOpener::Get().OpenURL("mailto:help@example.org?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82%20мир&body=a%20b+c");
+  links::UrlOpener::Get().OpenURL(
+      "mailto:help@example.org?subject=%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82%20мир&body=a%20b+c");
   links::UrlOpener::Set(nullptr);
   links::UrlOpener::Get().OpenURL("https://not-recorded.example");
   ASSERT_EQ(opener.opened().size(), 3u);

@@ -1,9 +1,10 @@
+#include "platform/tweening.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/tweening.h"
 #include "runtime/devices/ease.h"
 #include "runtime/devices/tween_engine.h"
 #include "tests/support/world/test_world.h"
@@ -24,7 +25,8 @@ class TweeningTest : public ::testing::Test {
   void TearDown() override { tween::Tweening::Set(nullptr); }
 
   tween::Tween Linear(float& value, float end, double duration, engine::Object* target = nullptr) {
-    return tween::To(target ? target : holder, [&value] { return value; }, [&value](float v) { value = v; }, end, duration)
+    return tween::To(
+               target ? target : holder, [&value] { return value; }, [&value](float v) { value = v; }, end, duration)
         .SetEase(Ease::Linear);
   }
 
@@ -58,7 +60,7 @@ TEST_F(TweeningTest, DelayLoopsAndEases) {
   };
   // 0 -> 1 over 0.4 s: Restart jumps back, Yoyo comes back, Incremental keeps climbing.
   const std::vector<Case> cases = {
-      {LoopType::Restart, 3, 5, 0.25f},  {LoopType::Yoyo, 3, 5, 0.75f},   {LoopType::Yoyo, 2, 8, 0.0f},
+      {LoopType::Restart, 3, 5, 0.25f},    {LoopType::Yoyo, 3, 5, 0.75f},        {LoopType::Yoyo, 2, 8, 0.0f},
       {LoopType::Incremental, 3, 6, 1.5f}, {LoopType::Incremental, 3, 12, 3.0f}, {LoopType::Restart, -1, 41, 0.25f},
   };
   for (const auto& c : cases) {
@@ -72,7 +74,9 @@ TEST_F(TweeningTest, DelayLoopsAndEases) {
   }
   // An eased tween reaches the same end; in between it follows the curve.
   float eased = 0;
-  tween::To(holder, [&] { return eased; }, [&](float v) { eased = v; }, 1.f, 1.0).SetEase(Ease::InQuad);
+  tween::To(
+      holder, [&] { return eased; }, [&](float v) { eased = v; }, 1.f, 1.0)
+      .SetEase(Ease::InQuad);
   world.Step(5);
   EXPECT_NEAR(eased, 0.25f, 1e-4);
   world.Step(6);
@@ -84,7 +88,9 @@ TEST_F(TweeningTest, DelayLoopsAndEases) {
 TEST_F(TweeningTest, DestroyedTargetKillsItsTweensSilently) {
   auto* go = engine::GameObject::Create("Panel");
   int calls = 0, completed = 0;
-  tween::To(go, [&] { return 0.f; }, [&](float) { ++calls; }, 1.f, 1.0).OnComplete([&] { ++completed; });
+  tween::To(
+      go, [&] { return 0.f; }, [&](float) { ++calls; }, 1.f, 1.0)
+      .OnComplete([&] { ++completed; });
   tween::DOLocalMove(go, {10, 0, 0}, 1.0);
   world.Step(2);
   ASSERT_GT(calls, 0);
@@ -104,7 +110,9 @@ TEST_F(TweeningTest, VectorAndColourTweensMoveEveryComponent) {
   struct Rgba {
     float r = 0, g = 0, b = 0, a = 1;
   } colour;
-  tween::To(holder, [&] { return colour; }, [&](Rgba c) { colour = c; }, Rgba{1, 0.5f, 0, 0}, 1.0).SetEase(Ease::Linear);
+  tween::To(
+      holder, [&] { return colour; }, [&](Rgba c) { colour = c; }, Rgba{1, 0.5f, 0, 0}, 1.0)
+      .SetEase(Ease::Linear);
   world.Step(5);
   EXPECT_NEAR(holder->localScale.x, 2.0f, 1e-4);
   EXPECT_NEAR(holder->localScale.y, 3.0f, 1e-4);
@@ -235,15 +243,21 @@ TEST_F(TweeningTest, CallbacksThatKillOrCompleteTheirOwnTweenEndItOnce) {
   float a = 0, b = 0, c = 0;
   int completedA = 0, completedB = 0, completedC = 0, updatesB = 0;
   tween::Tween ta, tb, tc;
-  ta = Linear(a, 1, 0.2).OnUpdate([&] { if (a >= 1) ta.Kill(); }).OnComplete([&] { ++completedA; });
-  tb = Linear(b, 1, 0.2).OnUpdate([&] {
-         if (++updatesB > 50) return;  // bounded even when the fault is there
-         if (b >= 1) tb.Complete();
-       }).OnComplete([&] { ++completedB; });
+  ta = Linear(a, 1, 0.2)
+           .OnUpdate([&] {
+             if (a >= 1) ta.Kill();
+           })
+           .OnComplete([&] { ++completedA; });
+  tb = Linear(b, 1, 0.2)
+           .OnUpdate([&] {
+             if (++updatesB > 50) return;  // bounded even when the fault is there
+             if (b >= 1) tb.Complete();
+           })
+           .OnComplete([&] { ++completedB; });
   tc = Linear(c, 1, 0.2).OnComplete([&] {
-         ++completedC;
-         if (completedC < 50) tc.Complete();
-       });
+    ++completedC;
+    if (completedC < 50) tc.Complete();
+  });
   world.Step(4);
   EXPECT_FLOAT_EQ(a, 1.0f);
   EXPECT_EQ(completedA, 0);  // killed by its update: no completion

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/json.h"
 
@@ -65,9 +65,9 @@ struct Update {
 
 template <>
 struct json::Record<Token> {
-  static constexpr auto members = std::tuple{
-      json::Member("Access_token", &Token::Access_token), json::Member("Token_type", &Token::Token_type),
-      json::Member("Expires_in", &Token::Expires_in), json::Member("Refresh_token", &Token::Refresh_token)};
+  static constexpr auto members =
+      std::tuple{json::Member("Access_token", &Token::Access_token), json::Member("Token_type", &Token::Token_type),
+                 json::Member("Expires_in", &Token::Expires_in), json::Member("Refresh_token", &Token::Refresh_token)};
 };
 
 template <>
@@ -78,23 +78,29 @@ struct json::Record<Currency> {
 
 template <>
 struct json::Record<Profile> {
-  static constexpr auto members = std::tuple{
-      json::Member("Username", &Profile::Username),     json::Member("Avatar", &Profile::Avatar),
-      json::Member("Level", &Profile::Level),           json::Member("Big", &Profile::Big),
-      json::Member("Confirmed", &Profile::Confirmed),   json::Member("Ratio", &Profile::Ratio),
-      json::Member("Score", &Profile::Score),           json::Member("Mood", &Profile::mood),
-      json::Member("Currencies", &Profile::Currencies), json::Member("Info", &Profile::Info),
-      json::Member("Tags", &Profile::Tags),             json::Member("Counts", &Profile::Counts),
-      json::Member("History", &Profile::History),       json::Member("Extra", &Profile::Extra),
-      json::Member("Bonus", &Profile::Bonus, json::OmitNull)};
+  static constexpr auto members = std::tuple{json::Member("Username", &Profile::Username),
+                                             json::Member("Avatar", &Profile::Avatar),
+                                             json::Member("Level", &Profile::Level),
+                                             json::Member("Big", &Profile::Big),
+                                             json::Member("Confirmed", &Profile::Confirmed),
+                                             json::Member("Ratio", &Profile::Ratio),
+                                             json::Member("Score", &Profile::Score),
+                                             json::Member("Mood", &Profile::mood),
+                                             json::Member("Currencies", &Profile::Currencies),
+                                             json::Member("Info", &Profile::Info),
+                                             json::Member("Tags", &Profile::Tags),
+                                             json::Member("Counts", &Profile::Counts),
+                                             json::Member("History", &Profile::History),
+                                             json::Member("Extra", &Profile::Extra),
+                                             json::Member("Bonus", &Profile::Bonus, json::OmitNull)};
 };
 
 template <>
 struct json::Record<Catalogue> {
-  static constexpr auto members = std::tuple{
-      json::Member("id", &Catalogue::id, json::Required), json::Member("name", &Catalogue::name, json::Required),
-      json::Member("previewImage", &Catalogue::previewImage, json::Required),
-      json::Member("CollectionIcon", &Catalogue::CollectionIcon)};
+  static constexpr auto members = std::tuple{json::Member("id", &Catalogue::id, json::Required),
+                                             json::Member("name", &Catalogue::name, json::Required),
+                                             json::Member("previewImage", &Catalogue::previewImage, json::Required),
+                                             json::Member("CollectionIcon", &Catalogue::CollectionIcon)};
 };
 
 template <>
@@ -114,9 +120,9 @@ constexpr auto JsonMembers(json::For<Song>) {
 
 template <>
 struct json::Record<Update> {
-  static constexpr auto members = std::tuple{json::Member("email", &Update::email),
-                                             json::Member("password", &Update::password),
-                                             json::Member("pin", &Update::pin)};
+  static constexpr auto members =
+      std::tuple{json::Member("email", &Update::email), json::Member("password", &Update::password),
+                 json::Member("pin", &Update::pin)};
 };
 
 namespace {
@@ -127,8 +133,7 @@ class JsonReading : public ::testing::TestWithParam<json::Backend> {
   json::ReadOptions Options() const { return {GetParam()}; }
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, JsonReading,
-                         ::testing::Values(json::Backend::Simdjson, json::Backend::Nlohmann),
+INSTANTIATE_TEST_SUITE_P(Backends, JsonReading, ::testing::Values(json::Backend::Simdjson, json::Backend::Nlohmann),
                          [](const auto& info) {
                            return info.param == json::Backend::Nlohmann ? std::string("Nlohmann")
                                                                         : std::string("Simdjson");
@@ -143,8 +148,9 @@ TEST_P(JsonReading, KeysMatchIgnoringCaseAndUnknownKeysAreSkipped) {
   EXPECT_EQ(token->Access_token, "abc");
   EXPECT_EQ(token->Token_type, "bearer");
   EXPECT_EQ(token->Expires_in, 3600);
-  EXPECT_EQ(token->Refresh_token, "r\xC3\xA9"
-                                  "f");
+  EXPECT_EQ(token->Refresh_token,
+            "r\xC3\xA9"
+            "f");
 }
 
 TEST_P(JsonReading, ExactNameWinsOverCaseFolding) {
@@ -226,8 +232,8 @@ TEST_P(JsonReading, RequiredMemberMissingIsNamed) {
   EXPECT_TRUE(json::Deserialize<Catalogue>(R"({"ID":1,"Name":null,"previewimage":""})", Options()).Ok());
 
   // One bad element fails the whole list, and the error says which one.
-  auto list = json::DeserializeArray<Catalogue>(
-      R"([{"id":1,"name":"a","previewImage":"p"},{"id":2,"name":"b"}])", Options());
+  auto list =
+      json::DeserializeArray<Catalogue>(R"([{"id":1,"name":"a","previewImage":"p"},{"id":2,"name":"b"}])", Options());
   ASSERT_FALSE(list.Ok());
   EXPECT_NE(list.Error().find("[1]"), std::string::npos) << list.Error();
 }

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/json.h"
 
@@ -40,31 +40,40 @@ TEST(JsonWriter, AnyBytesGiveTextThatParsesBack) {
     bool validUtf8 = true;
     try {
       (void)nlohmann::json(bytes).dump();
-    } catch (const nlohmann::json::type_error&) {
-      validUtf8 = false;
-    }
-    if (validUtf8) {
-      EXPECT_EQ(parsed.get<std::string>(), bytes);
-    }
+    } catch (const nlohmann::json::type_error&) { validUtf8 = false; }
+    if (validUtf8) { EXPECT_EQ(parsed.get<std::string>(), bytes); }
   }
 }
 
 TEST(JsonWriter, NumbersAndNesting) {
   json::Writer writer;
   writer.BeginObject()
-      .Key("i").Int(std::numeric_limits<std::int64_t>::min())
-      .Key("u").UInt(std::numeric_limits<std::uint64_t>::max())
-      .Key("d").Double(1)
-      .Key("f").Float(0.1f)
-      .Key("e").Double(1e21)
-      .Key("nan").Double(std::nan(""))
-      .Key("a").BeginArray().EndArray()
-      .Key("o").BeginObject().EndObject()
-      .Key("n").BeginArray().Null().Bool(false).EndArray()
+      .Key("i")
+      .Int(std::numeric_limits<std::int64_t>::min())
+      .Key("u")
+      .UInt(std::numeric_limits<std::uint64_t>::max())
+      .Key("d")
+      .Double(1)
+      .Key("f")
+      .Float(0.1f)
+      .Key("e")
+      .Double(1e21)
+      .Key("nan")
+      .Double(std::nan(""))
+      .Key("a")
+      .BeginArray()
+      .EndArray()
+      .Key("o")
+      .BeginObject()
+      .EndObject()
+      .Key("n")
+      .BeginArray()
+      .Null()
+      .Bool(false)
+      .EndArray()
       .EndObject();
-  EXPECT_EQ(writer.Text(),
-            R"({"i":-9223372036854775808,"u":18446744073709551615,"d":1.0,"f":0.1,"e":1e+21,"nan":null,)"
-            R"("a":[],"o":{},"n":[null,false]})");
+  EXPECT_EQ(writer.Text(), R"({"i":-9223372036854775808,"u":18446744073709551615,"d":1.0,"f":0.1,"e":1e+21,"nan":null,)"
+                           R"("a":[],"o":{},"n":[null,false]})");
 }
 
 TEST(JsonWriter, Indentation) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +85,8 @@ TEST_P(FacadeTest, DefaultsTypesHasAndDelete) {
 
 TEST_P(FacadeTest, ChangeListenersHearSetDeleteAndDeleteAll) {
   std::vector<std::pair<std::string, std::optional<PrefValue>>> heard;
-  int id = PlayerPrefs::AddChangeListener([&](const std::string& k, const std::optional<PrefValue>& v) {
-    heard.emplace_back(k, v);
-  });
+  int id = PlayerPrefs::AddChangeListener(
+      [&](const std::string& k, const std::optional<PrefValue>& v) { heard.emplace_back(k, v); });
   PlayerPrefs::SetInt("a", 1);
   PlayerPrefs::SetString("b", "x");
   PlayerPrefs::DeleteKey("a");
@@ -166,9 +164,7 @@ TEST(SqliteStoreTest, AcknowledgedValuesSurviveAKilledWriter) {
         }
         if (::write(pipeFds[1], &i, sizeof i) != sizeof i) ::_exit(3);
       }
-    } catch (...) {
-      ::_exit(2);
-    }
+    } catch (...) { ::_exit(2); }
     ::_exit(0);
   }
   ::close(pipeFds[1]);

@@ -1,10 +1,11 @@
+#include "platform/ui_views.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/ui_views.h"
 #include "tests/support/world/test_world.h"
 
 using namespace engine;
@@ -34,9 +35,8 @@ class UiViewsTest : public ::testing::Test {
       for (auto& t : n.texts) line += " [" + t + "]";
       trace.push_back(line);
     });
-    ui::Views::Messages().Subscribe([this](const ui::ViewMessage& m) {
-      trace.push_back(m.kind + " " + m.category + "/" + m.name);
-    });
+    ui::Views::Messages().Subscribe(
+        [this](const ui::ViewMessage& m) { trace.push_back(m.kind + " " + m.category + "/" + m.name); });
     ui::GameEvents::Sent().Subscribe([this](const std::string& e) { trace.push_back("event " + e); });
   }
   ~UiViewsTest() override { ui::Reset(); }
@@ -174,12 +174,12 @@ TEST_F(UiViewsTest, InputHidesTheTopmostPopupAsItsFlagsAllow) {
       p->Show();
       w.Step(2);
       ASSERT_TRUE(p->isVisible());
-      bool taken = input == 0 ? ui::Input::BackButton()
+      bool taken = input == 0   ? ui::Input::BackButton()
                    : input == 1 ? ui::Input::TapAnywhere()
                    : input == 2 ? ui::Input::TapOverlay()
                                 : ui::Input::TapContainer();
       EXPECT_TRUE(taken);
-      const bool expected = input == 0 ? c.hidesOnBack
+      const bool expected = input == 0   ? c.hidesOnBack
                             : input == 1 ? c.hidesOnAnywhere
                             : input == 2 ? c.hidesOnOverlay
                                          : c.hidesOnContainer;

@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "platform/web.h"
-#include "runtime/core/main_thread_queue.h"
-#include "tests/support/https/https_server.h"
 #include "runtime/core/clocks.h"
+#include "runtime/core/main_thread_queue.h"
 #include "runtime/core/world.h"
+#include "tests/support/https/https_server.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ TEST_F(HttpClientTest, ResultArrivesOnTheMainThreadOnlyWhenTheQueueIsDrained) {
 }
 
 TEST_F(HttpClientTest, MethodsHeadersAndBodiesReachTheServer) {
-  server.Route("POST", "/api/users", {.status = 422, .body = R"({"message":"bad"})", .contentType = "application/json"});
+  server.Route("POST", "/api/users",
+               {.status = 422, .body = R"({"message":"bad"})", .contentType = "application/json"});
   server.Route("PUT", "/api/users/current", {.status = 200, .body = "ok"});
   server.Route("HEAD", "/api/users/restore", {.status = 200, .headers = {{"X-Checked", "1"}}});
 
@@ -77,8 +78,10 @@ TEST_F(HttpClientTest, MethodsHeadersAndBodiesReachTheServer) {
                                 .headers = {{"Accept", "application/json"}},
                                 .body = "username=a&email=b",
                                 .contentType = "application/x-www-form-urlencoded"});
-  auto put = client.SendAsync({.method = HttpMethod::Put, .url = server.Url("/api/users/current"), .body = "{\"x\":1}"});
-  auto head = client.SendAsync({.method = HttpMethod::Head, .url = server.Url("/api/users/restore"), .headers = {{"pin", "1234"}}});
+  auto put =
+      client.SendAsync({.method = HttpMethod::Put, .url = server.Url("/api/users/current"), .body = "{\"x\":1}"});
+  auto head = client.SendAsync(
+      {.method = HttpMethod::Head, .url = server.Url("/api/users/restore"), .headers = {{"pin", "1234"}}});
 
   auto postAnswer = Await(post);
   EXPECT_EQ(postAnswer.statusCode, 422);  // an error status still carries its body

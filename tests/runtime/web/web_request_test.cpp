@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "platform/web.h"
-#include "runtime/web/web_transport.h"
-#include "tests/support/https/https_server.h"
 #include "runtime/core/clocks.h"
 #include "runtime/core/world.h"
+#include "runtime/web/web_transport.h"
+#include "tests/support/https/https_server.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ using testkit::HttpsServer;
 using testkit::ScriptedResponse;
 
 // Pumps in real time until `done`; bounded.
-bool PumpUntil(runtime::WebTransport& transport, const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+bool PumpUntil(runtime::WebTransport& transport, const std::function<bool()>& done,
+               std::chrono::milliseconds limit = 10s) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done() && std::chrono::steady_clock::now() < until) {
     transport.Pump();
@@ -30,7 +31,8 @@ bool PumpUntil(runtime::WebTransport& transport, const std::function<bool()>& do
 }
 
 bool PumpUntilDone(runtime::WebTransport& transport, const WebRequest& request, std::chrono::milliseconds limit = 10s) {
-  return PumpUntil(transport, [&] { return request.isDone(); }, limit);
+  return PumpUntil(
+      transport, [&] { return request.isDone(); }, limit);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -80,7 +82,8 @@ TEST_F(WebRequestTest, EachMethodReachesTheServerAsSent) {
   get.SetRequestHeader("Authorization", "Bearer one");
   get.SetRequestHeader("authorization", "Bearer two");  // replaces, any letter case
   get.SetRequestHeader("Accept", "application/json");
-  auto post = WebRequest::Post(server.Url("/form"), {{"grant_type", "password"}, {"user name", "a&b=c"}, {"pass", "пароль+ /"}});
+  auto post = WebRequest::Post(server.Url("/form"),
+                               {{"grant_type", "password"}, {"user name", "a&b=c"}, {"pass", "пароль+ /"}});
   auto json = WebRequest::PostRaw(server.Url("/json"), R"({"a":1})", "application/json");
   auto put = WebRequest::Put(server.Url("/put"), "{\"name\":\"Вася\"}");
   auto head = WebRequest::Head(server.Url("/head"));
@@ -164,7 +167,9 @@ TEST_F(WebRequestTest, ErrorStatusesAreAnswersWithTheEngineErrorText) {
     EXPECT_EQ(request.result(), c.result);
     EXPECT_EQ(request.error(), c.error);
     EXPECT_EQ(request.responseCode(), c.status == 302 ? 200 : c.status);
-    const std::string body = c.status == 204 ? "" : c.status == 302 ? "moved here" : "body of /" + std::to_string(c.status);
+    const std::string body = c.status == 204   ? ""
+                             : c.status == 302 ? "moved here"
+                                               : "body of /" + std::to_string(c.status);
     EXPECT_EQ(request.downloadHandler()->text(), body);
   }
 }
@@ -263,7 +268,9 @@ TEST_F(WebRequestTest, FileDownloadReportsProgressAndReplacesTheFileWhenComplete
   TempFolder folder;
   std::string payload(256 * 1024, '\0');
   for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 7 % 251);
-  server.Route("GET", "/bundle", {.body = payload, .contentType = "application/octet-stream", .chunkSize = 32 * 1024, .chunkDelay = 15ms});
+  server.Route(
+      "GET", "/bundle",
+      {.body = payload, .contentType = "application/octet-stream", .chunkSize = 32 * 1024, .chunkDelay = 15ms});
   server.Route("GET", "/missing", {.status = 404, .body = "no such bundle"});
   const auto target = folder.path() / "bundle.bin";
   WriteFile(target, "old copy");
@@ -314,7 +321,8 @@ TEST_F(WebRequestTest, SequentialRequestsShareOneConnection) {
   server.Route("GET", "/ping", {.body = "pong"});
   server.Route("POST", "/ping", {.body = "pong"});
   for (int i = 0; i < 10; ++i) {
-    auto request = i % 2 ? WebRequest::Post(server.Url("/ping"), {{"i", std::to_string(i)}}) : WebRequest::Get(server.Url("/ping"));
+    auto request = i % 2 ? WebRequest::Post(server.Url("/ping"), {{"i", std::to_string(i)}})
+                         : WebRequest::Get(server.Url("/ping"));
     request.SendWebRequest();
     ASSERT_TRUE(PumpUntilDone(transport, request));
     ASSERT_EQ(request.downloadHandler()->text(), "pong");
@@ -364,7 +372,9 @@ TEST_F(WebRequestTest, AbortAndDestructionEndARequestInFlight) {
 // The request inside the frame loop: awaited by a task, pumped by the world.
 class WebRequestInWorldTest : public WebRequestTest {
  protected:
-  WebRequestInWorldTest() { pumpId = world.AddPump([this] { transport.Pump(); }); }
+  WebRequestInWorldTest() {
+    pumpId = world.AddPump([this] { transport.Pump(); });
+  }
   ~WebRequestInWorldTest() override { world.RemovePump(pumpId); }
 
   // Steps frames in real time until `done`; bounded.

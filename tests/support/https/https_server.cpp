@@ -168,14 +168,13 @@ void HttpsServer::Serve(const httplib::Request& req, httplib::Response& res) {
     return;
   }
   auto body = std::make_shared<std::string>(std::move(answer.body));
-  res.set_content_provider(
-      body->size(), answer.contentType.c_str(),
-      [this, body, chunk = answer.chunkSize, pause = answer.chunkDelay](size_t offset, size_t length,
-                                                                         httplib::DataSink& sink) {
-        if (pause.count() > 0 && !Sleep(pause)) return false;
-        sink.write(body->data() + offset, std::min(chunk, length));
-        return true;
-      });
+  res.set_content_provider(body->size(), answer.contentType.c_str(),
+                           [this, body, chunk = answer.chunkSize, pause = answer.chunkDelay](
+                               size_t offset, size_t length, httplib::DataSink& sink) {
+                             if (pause.count() > 0 && !Sleep(pause)) return false;
+                             sink.write(body->data() + offset, std::min(chunk, length));
+                             return true;
+                           });
 }
 
 std::vector<std::pair<std::string, std::string>> DecodeForm(const std::string& body) {

@@ -13,12 +13,15 @@ void Authorization::Start() {
 // One subscription is enough: a second one would send every routing event twice and, on the
 // fixed-step repetition while the account is not ready, would pile up without bound.
 void Authorization::SubscribeStatus() {
-  if (_statusSubscription == 0) _statusSubscription = Account::OnUpdateAccountStatus.Subscribe(this, [this] { CheckStatus(); });
+  if (_statusSubscription == 0)
+    _statusSubscription = Account::OnUpdateAccountStatus.Subscribe(this, [this] { CheckStatus(); });
 }
 
 void Authorization::CheckAuth() {
-  if (Account::Instance()->GetAccountStatus() != AccountStatus::None) CheckStatus();
-  else SubscribeStatus();
+  if (Account::Instance()->GetAccountStatus() != AccountStatus::None)
+    CheckStatus();
+  else
+    SubscribeStatus();
 }
 
 void Authorization::FixedUpdate() {
@@ -33,14 +36,9 @@ void Authorization::CheckStatus() {
       ui::GameEvents::Send("NoAuthorize");
       break;
     case AccountStatus::Authorize:
-    case AccountStatus::NonConfirmedAuthorize:
-      ui::GameEvents::Send("Authorize");
-      break;
-    case AccountStatus::Onboarding:
-      ui::GameEvents::Send("Onboarding");
-      break;
-    case AccountStatus::None:
-      break;
+    case AccountStatus::NonConfirmedAuthorize: ui::GameEvents::Send("Authorize"); break;
+    case AccountStatus::Onboarding: ui::GameEvents::Send("Onboarding"); break;
+    case AccountStatus::None: break;
   }
 }
 

@@ -17,6 +17,8 @@ void CheckAccountStatus::OnDestroy() {
 
 void CheckAccountStatus::Check() {
   const AccountStatus status = Account::Instance()->GetAccountStatus();
-  if (status == AccountStatus::Authorize) OnAuthorize.Invoke();
-  else if (status == AccountStatus::NonAuthorize) OnNoAuthorize.Invoke();
+  if (status == AccountStatus::Authorize)
+    OnAuthorize.Invoke();
+  else if (status == AccountStatus::NonAuthorize)
+    OnNoAuthorize.Invoke();
 }

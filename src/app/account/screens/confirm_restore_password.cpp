@@ -27,7 +27,8 @@ void ConfirmRestorePassword::SendRequest() {
 
 engine::Task<void> ConfirmRestorePassword::SendRoutine(std::string pin) {
   HeadData headers{{"email", RestorePassword::Email.value_or("")}, {"pin", pin}};
-  const ResponsePair response = co_await UniversalRequest::HeadWebRequest(NetworkConstant::ENDPOINT_RESTORE_USER, std::move(headers));
+  const ResponsePair response =
+      co_await UniversalRequest::HeadWebRequest(NetworkConstant::ENDPOINT_RESTORE_USER, std::move(headers));
   if (response.second == 200) {
     RestorePassword::Pincode = pin;
     ui::GameEvents::Send("ConfirmRestore");

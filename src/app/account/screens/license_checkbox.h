@@ -9,7 +9,9 @@ class LicenseCheckbox : public engine::Component {
   engine::UnityEvent<> OnNoCheck;
 
   void ValidateCheckbox(bool newState) {
-    if (newState) OnCheck.Invoke();
-    else OnNoCheck.Invoke();
+    if (newState)
+      OnCheck.Invoke();
+    else
+      OnNoCheck.Invoke();
   }
 };

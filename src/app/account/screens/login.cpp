@@ -23,8 +23,9 @@ void Login::LoginAsync() {
     return;
   }
   std::string postData = "grant_type=password&" + FormPair("username", TextOf(username)) + "&" +
-                         FormPair("password", TextOf(password)) + "&" + FormPair("client_id", NetworkConstant::CLIENT_ID) +
-                         "&" + FormPair("client_secret", NetworkConstant::CLIENT_SECRET);
+                         FormPair("password", TextOf(password)) + "&" +
+                         FormPair("client_id", NetworkConstant::CLIENT_ID) + "&" +
+                         FormPair("client_secret", NetworkConstant::CLIENT_SECRET);
   StartCoroutine(LoginRoutine(std::move(postData)), "Login.LoginAsync");
 }
 

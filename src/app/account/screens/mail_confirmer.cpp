@@ -31,6 +31,8 @@ void MailConfirmer::SendConfirmedEmail() {
 
 engine::Task<void> MailConfirmer::SendRoutine() {
   const ResponsePair response = co_await UniversalRequest::GetWebRequest(NetworkConstant::ENDPOINT_APPROVE_EMAIL);
-  if (response.second == 200) ShowMessagePopup("SendConfirmedEmail", "");
-  else ShowTextOkeyPopup("Оповещение", "Письмо уже отправлено, попробуй позже");
+  if (response.second == 200)
+    ShowMessagePopup("SendConfirmedEmail", "");
+  else
+    ShowTextOkeyPopup("Оповещение", "Письмо уже отправлено, попробуй позже");
 }

@@ -92,8 +92,10 @@ engine::Task<void> Registrate::SendRoutine(std::string name, std::string mail, s
 
 engine::Task<void> Registrate::SignInAfterCreation(std::string postData) {
   const int64_t code = co_await Account::Instance()->LoginUser(std::move(postData));
-  if (code == 200) ui::GameEvents::Send("RegistrationSuccess");
-  else SetActive(infoText, true);
+  if (code == 200)
+    ui::GameEvents::Send("RegistrationSuccess");
+  else
+    SetActive(infoText, true);
 }
 
 void Registrate::FakeRegistrate() { StartCoroutine(FakeRegistrateRequest(), "Registrate.FakeRegistrate"); }
@@ -109,6 +111,8 @@ engine::Task<void> Registrate::FakeRegistrateRequest() {
     co_return;
   }
   const int64_t result = co_await Account::Instance()->CreateUser(name, mail, pass);
-  if (result == 200) co_await Account::Instance()->LoginUser(SignInBody(name, pass));
-  else engine::Debug::Log("Can't registrate fake " + name + " " + mail);
+  if (result == 200)
+    co_await Account::Instance()->LoginUser(SignInBody(name, pass));
+  else
+    engine::Debug::Log("Can't registrate fake " + name + " " + mail);
 }

@@ -36,7 +36,8 @@ void RegistrateFull::SendRequest() {
 
 engine::Task<void> RegistrateFull::SendRoutine(std::string mail, std::string pass) {
   WaitingPopup processing("PopupProcessing", "Выполняется регистрация...");
-  const std::string body = UserDataUpdate(mail, pass, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt).ToJson();
+  const std::string body =
+      UserDataUpdate(mail, pass, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt).ToJson();
   bool failed = false;
   ResponsePair response;
   try {

@@ -33,7 +33,8 @@ void RestorePassword::SendRequest() {
 }
 
 engine::Task<void> RestorePassword::SendRoutine(std::string body) {
-  const ResponsePair response = co_await UniversalRequest::PutWebRequest(NetworkConstant::ENDPOINT_RESTORE_USER, std::move(body));
+  const ResponsePair response =
+      co_await UniversalRequest::PutWebRequest(NetworkConstant::ENDPOINT_RESTORE_USER, std::move(body));
   if (response.second == 200) {
     ui::GameEvents::Send("RestoreSuc");
     engine::Debug::Log("Success RequireRestorePassword");

@@ -23,8 +23,6 @@ engine::Task<void> SendMailConfirm::SendRoutine() {
     } else {
       ShowTextOkeyPopup("Оповещение", "Письмо уже отправлено, попробуй позже");
     }
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(std::string("SendMailConfirm: ") + e.what());
-  }
+  } catch (const std::exception& e) { engine::Debug::LogError(std::string("SendMailConfirm: ") + e.what()); }
   waiting.Close();
 }
