@@ -69,8 +69,11 @@ engine::Text* Label(GameObject* parent, const char* name, std::string text, bool
 
 // An input field named for scripts, with the hint a user reads in its "Placeholder" child.
 engine::InputField* Field(GameObject* parent, const char* name, bool password = false) {
-  static const std::map<std::string, std::string> hints = {
-      {"Username", "Имя пользователя"}, {"Email", "Почта"}, {"Password", "Пароль"}};
+  static const std::map<std::string, std::string> hints = {{"Username", "Имя пользователя"},
+                                                           {"Email", "Почта"},
+                                                           {"Password", "Пароль"},
+                                                           {"PasswordConfirm", "Повтори пароль"},
+                                                           {"Pin", "Код восстановления"}};
   auto* go = GameObject::Create(name, parent);
   auto* field = go->AddComponent<engine::InputField>();
   if (password) field->contentType = engine::InputField::ContentType::Password;

@@ -1,5 +1,6 @@
 #include "hosts/companion/companion_host.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,8 +12,8 @@
 #include "app/network/network_constant.h"
 #include "app/network/player_prefs_encrypter.h"
 #include "hosts/companion/app_scenes.h"
+#include "hosts/companion/interactive_session.h"
 #include "hosts/companion/scenario.h"
-#include "hosts/companion/terminal_ui.h"
 #include "hosts/companion/trace.h"
 #include "platform/android.h"
 #include "platform/engine.h"
@@ -156,6 +157,23 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     return 2;
   }
   runtime::RegisterConfigSecrets(config);
+  if (!(options.fps >= 0) || !std::isfinite(options.fps)) {
+    err << "companion: --fps must be a number of frames per second, 0 or more\n";
+    return 2;
+  }
+  if (!options.contentDir.empty()) {
+    // A folder without the popup database or the navigation would start to a dead screen.
+    std::error_code ec;
+    const fs::path content = options.contentDir;
+    if (!fs::is_directory(content, ec)) {
+      err << "companion: the content folder " << content.string() << " does not exist\n";
+      return 2;
+    }
+    if (!fs::exists(content / "popups.json", ec) && !fs::exists(content / "navigation.json", ec)) {
+      err << "companion: the content folder " << content.string() << " holds neither popups.json nor navigation.json\n";
+      return 2;
+    }
+  }
 
   const bool interactive = options.scriptFile.empty();
   std::vector<Command> script;
@@ -240,13 +258,11 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
 
     Actions actions(world, trackingService);
     ScenarioRunner runner(*trace, std::ref(actions), [] { return engine::Time::realtimeSinceStartup(); });
-    TerminalUi terminal(out);
-    std::unique_ptr<LineReader> reader;
+    std::unique_ptr<InteractiveSession> session;
     if (interactive) {
       runner.stopOnFailure = false;
-      runner.onFailure = [&](const std::string& why) { out << "\n! " << why << "\n"; };
-      reader = std::make_unique<LineReader>();
-      out << TerminalUi::Help();
+      session = std::make_unique<InteractiveSession>(out, data);
+      runner.onFailure = [&](const std::string& why) { session->Note("! " + why); };
     } else {
       runner.Add(std::move(script));
     }
@@ -255,29 +271,11 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
       // The commands before the first wait or until act before the first frame.
       runner.Advance();
       engine::SceneManager::LoadScene(LoadingSceneName);
-      int64_t frame = 0;
-      int typed = 0;
       world.Run([&] {
         if (interactive) {
-          for (std::string& line : reader->Take()) {
-            if (line == "help") {
-              out << TerminalUi::Help();
-              continue;
-            }
-            if (line == "show") {
-              terminal.Render(true);
-              continue;
-            }
-            std::string error;
-            auto c = ParseLine(line, ++typed, error);
-            if (!error.empty())
-              out << "! " << error << "\n";
-            else if (c)
-              runner.Add(std::move(*c));
-          }
+          session->Frame(runner);
           runner.Advance();
-          if (++frame % 6 == 0) terminal.Render();
-          if (reader->closed() && !runner.pending()) engine::Application::Quit();
+          if (session->closed() && !runner.pending()) engine::Application::Quit();
           return true;
         }
         if (!runner.Advance()) return false;

@@ -12,13 +12,22 @@ int main(int argc, char** argv) {
   // The command line wins over the variable, as for every other setting.
   app.add_option("--fps", options.fps, "Frames per second, 0 for unpaced")
       ->capture_default_str()
+      ->check(CLI::NonNegativeNumber)
       ->envname("COMPANION_FPS");
   app.add_option("--trace", options.traceTarget, "Write the trace as JSON lines to FILE (- for standard output)");
   app.add_option("--script", options.scriptFile, "Run a scenario and exit");
   app.add_option("--content", options.contentDir, "Design-time content folder (popups.json, navigation.json)");
   app.add_flag("--log-console", options.logToConsole, "Also write the engine log to standard error")
       ->envname("COMPANION_LOG_CONSOLE");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);  // --help
+  } catch (const CLI::ParseError& e) {
+    // One line, and the exit code of every other unusable option.
+    std::cerr << "companion: " << e.what() << " (--help lists the options)\n";
+    return 2;
+  }
   companion::ApplyEnvironment(options);
   return companion::RunCompanion(options, std::cout, std::cerr);
 }

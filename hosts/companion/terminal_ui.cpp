@@ -1,7 +1,6 @@
 #include "hosts/companion/terminal_ui.h"
 
 #include <cmath>
-#include <iostream>
 #include <sstream>
 
 #include "platform/engine.h"
@@ -13,6 +12,7 @@ namespace companion {
 namespace {
 
 using engine::GameObject;
+using Kind = ScreenControl::Kind;
 
 std::string Bar(float fill) {
   const int width = 30;
@@ -28,45 +28,71 @@ std::string ButtonText(const GameObject* go) {
   return go->name();
 }
 
-// One line per control, in the order of the hierarchy; only what is active shows.
-void Describe(const GameObject* go, std::ostringstream& s, const std::string& indent) {
-  if (!go->activeInHierarchy()) return;
-  const std::string path = go->path();
-  if (auto* b = go->GetComponent<engine::Button>()) {
-    s << indent << "[" << ButtonText(go) << "]" << (b->interactable ? "" : " (недоступна)") << "   press " << path
-      << "\n";
-    return;  // its label is part of the button
+class Lister {
+ public:
+  // One line per control, in the order of the hierarchy; only what is active shows.
+  void Describe(const GameObject* go, const std::string& indent) {
+    if (!go->activeInHierarchy()) return;
+    if (auto* b = go->GetComponent<engine::Button>()) {
+      Control(indent, Kind::Button, go, false)
+          << "[" << ButtonText(go) << "]" << (b->interactable ? "" : " (недоступна)");
+      End(go);
+      return;  // its label is part of the button
+    }
+    if (auto* t = go->GetComponent<engine::Toggle>()) {
+      Control(indent, Kind::Toggle, go, false) << (t->isOn() ? "[x] " : "[ ] ") << ButtonText(go);
+      End(go);
+      return;
+    }
+    if (auto* f = go->GetComponent<engine::InputField>()) {
+      GameObject* hint = go->Find("Placeholder");
+      auto* hintText = hint ? hint->GetComponent<engine::Text>() : nullptr;
+      Control(indent, Kind::Field, go, f->isPassword())
+          << (hintText ? hintText->text : go->name()) << ": «" << f->displayText() << "»";
+      End(go);
+      return;  // its placeholder is part of the field
+    } else if (auto* img = go->GetComponent<engine::Image>(); img && img->type == engine::Image::Type::Filled) {
+      _s << indent << Bar(img->fillAmount) << "\n";
+    } else if (auto* t = go->GetComponent<engine::Text>(); t && !t->text.empty()) {
+      _s << indent << t->text << "\n";
+    }
+    for (auto& child : go->children()) Describe(child.get(), indent);
   }
-  if (auto* t = go->GetComponent<engine::Toggle>()) {
-    s << indent << (t->isOn() ? "[x] " : "[ ] ") << ButtonText(go) << "   press " << path << "\n";
-    return;
+
+  void PopupButton(const GameObject* go) {
+    Control("  ", Kind::Button, go, false) << "[" << ButtonText(go) << "]";
+    End(go);
   }
-  if (auto* f = go->GetComponent<engine::InputField>()) {
-    GameObject* hint = go->Find("Placeholder");
-    auto* hintText = hint ? hint->GetComponent<engine::Text>() : nullptr;
-    s << indent << (hintText ? hintText->text : go->name()) << ": «" << f->displayText() << "»   type " << path
-      << " ТЕКСТ\n";
-    return;  // its placeholder is part of the field
-  } else if (auto* img = go->GetComponent<engine::Image>(); img && img->type == engine::Image::Type::Filled) {
-    s << indent << Bar(img->fillAmount) << "\n";
-  } else if (auto* t = go->GetComponent<engine::Text>(); t && !t->text.empty()) {
-    s << indent << t->text << "\n";
+
+  std::ostringstream& text() { return _s; }
+  Screen Take() { return {_s.str(), std::move(_controls)}; }
+
+ private:
+  std::ostringstream& Control(const std::string& indent, Kind kind, const GameObject* go, bool secret) {
+    _controls.push_back({kind, go->path(), secret});
+    _s << indent << _controls.size() << ") ";
+    return _s;
   }
-  for (auto& child : go->children()) Describe(child.get(), s, indent);
-}
+  // The path after the label: what a script writes, and what Tab completes.
+  void End(const GameObject* go) { _s << "   " << go->path() << "\n"; }
+
+  std::ostringstream _s;
+  ScreenControls _controls;
+};
 
 }  // namespace
 
-std::string TerminalUi::Snapshot() {
-  std::ostringstream s;
+Screen TerminalUi::Capture() {
+  Lister list;
   auto* world = engine::World::Current();
   if (!world) return {};
+  auto& s = list.text();
   for (engine::Scene* scene : world->loadedScenes())
     for (auto& root : scene->rootObjects())
       for (auto* view : root->GetComponentsInChildren<ui::UIView>(false)) {
         if (view->isHidden() || view->isHiding()) continue;
         s << "=== " << view->viewCategory << "/" << view->viewName << " ===\n";
-        for (auto& child : view->gameObject()->children()) Describe(child.get(), s, "  ");
+        for (auto& child : view->gameObject()->children()) list.Describe(child.get(), "  ");
       }
   for (ui::UIPopup* popup : ui::Popups::visible()) {
     if (popup->isHiding()) continue;
@@ -74,50 +100,18 @@ std::string TerminalUi::Snapshot() {
     for (auto& label : popup->labels)
       if (label && !label->text.empty()) s << "  " << label->text << "\n";
     for (auto& button : popup->buttons)
-      if (button)
-        s << "  [" << ButtonText(button->gameObject()) << "]   press " << button->gameObject()->path() << "\n";
+      if (button) list.PopupButton(button->gameObject());
     if (popup->hideOnBackButton) s << "  (back закрывает)\n";
   }
-  return s.str();
+  return list.Take();
 }
 
 std::string TerminalUi::Help() {
-  return "Команды:\n"
-         "  press PATH | type PATH TEXT... | back | popup hide | event NAME\n"
+  return "Команды (N — номер кнопки или поля на экране):\n"
+         "  press N | press PATH | type N TEXT... | type PATH TEXT... | back | popup hide | event NAME\n"
          "  offline | online | scan NAME | lose NAME | swipe DX DY\n"
-         "  wait SECONDS | until KIND NAME [SECONDS] | show | help | quit\n";
-}
-
-void TerminalUi::Render(bool force) {
-  std::string now = Snapshot();
-  if (!force && now == _last) return;
-  _last = now;
-  _out << "\n" << now << "> " << std::flush;
-}
-
-LineReader::LineReader() {
-  // Standard input cannot be interrupted portably; the thread ends with the process and owns
-  // its share of the state, so a reader destroyed first leaves it nothing dangling.
-  std::thread([shared = _shared] {
-    for (std::string line; std::getline(std::cin, line);) {
-      std::lock_guard lock(shared->mutex);
-      shared->lines.push_back(line);
-    }
-    std::lock_guard lock(shared->mutex);
-    shared->closed = true;
-  }).detach();
-}
-
-LineReader::~LineReader() = default;
-
-std::deque<std::string> LineReader::Take() {
-  std::lock_guard lock(_shared->mutex);
-  return std::exchange(_shared->lines, {});
-}
-
-bool LineReader::closed() const {
-  std::lock_guard lock(_shared->mutex);
-  return _shared->closed;
+         "  wait SECONDS | until KIND NAME [SECONDS] | show | help | quit\n"
+         "  Tab дополняет команду или путь, ↑/↓ листают историю, Ctrl-D выходит\n";
 }
 
 }  // namespace companion

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/engine/debug.h"
+#include "runtime/config/ca_file_check.h"
 
 namespace runtime {
 namespace {
@@ -116,6 +117,8 @@ std::vector<std::string> ValidateConfig(const Config& c) {
   std::error_code ec;
   if (!c.ca_file.empty() && !std::filesystem::is_regular_file(c.ca_file, ec)) {
     problems.push_back("ca_file " + c.ca_file + " does not exist");
+  } else if (!c.ca_file.empty() && CountPemCertificates(c.ca_file) == 0) {
+    problems.push_back("ca_file " + c.ca_file + " holds no PEM certificate");
   }
   return problems;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/engine/debug.h"
 #include "runtime/log/log_setup.h"
+#include "tests/support/https/test_certificates.h"
 
 using runtime::Config;
 using runtime::ConfigError;
@@ -123,6 +124,31 @@ TEST_F(ConfigTest, ValidationListsWhatIsMissingOrMalformed) {
     ASSERT_EQ(found.size(), 1u) << k.problem;
     EXPECT_EQ(found[0].find(k.problem), 0u) << found[0];
   }
+}
+
+TEST_F(ConfigTest, ACaFileMustHoldACertificate) {
+  const auto folder = std::filesystem::temp_directory_path() / ("h3config_ca_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  testkit::TestCertificates certificates(folder, {"DNS:localhost"});
+  auto problems = [](const std::filesystem::path& file) {
+    Config c = Complete();
+    c.ca_file = file.string();
+    return runtime::ValidateConfig(c);
+  };
+  EXPECT_TRUE(problems(certificates.caFile()).empty());
+  // A bundle whose first certificate follows other text still counts.
+  std::ofstream(folder / "bundle.pem") << "# local CA\n" << std::ifstream(certificates.caFile()).rdbuf();
+  EXPECT_TRUE(problems(folder / "bundle.pem").empty());
+
+  std::ofstream(folder / "empty.pem");
+  std::ofstream(folder / "text.pem") << "not a certificate\n";
+  std::ofstream(folder / "cut.pem") << "-----BEGIN CERTIFICATE-----\nMIIB\n";
+  for (const auto& file : {folder / "empty.pem", folder / "text.pem", folder / "cut.pem", certificates.keyFile()}) {
+    const auto found = problems(file);
+    ASSERT_EQ(found.size(), 1u) << file;
+    EXPECT_EQ(found[0], "ca_file " + file.string() + " holds no PEM certificate");
+  }
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ConfigTest, SecretsNeverReachTheLog) {
