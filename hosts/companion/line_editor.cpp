@@ -42,6 +42,10 @@ struct LineEditorCallbacks {
     if (line) {
       g_active->_lines.emplace_back(line);
       std::free(line);
+      // libedit leaves character-at-a-time mode for the handler and may not return to it, which
+      // would block the frame loop on the next read; installing again returns to it with an
+      // empty line under a fresh prompt.
+      rl_callback_handler_install(g_active->_prompt.c_str(), OnLine);
     } else {
       g_active->_closed = true;
     }
@@ -91,12 +95,7 @@ std::vector<std::string> LineEditor::Poll() {
 void LineEditor::PollTerminal() {
   // One character per call; a paste is taken in bounded slices so that frames go on.
   for (int i = 0; i < 1024 && !_closed && Readable(STDIN_FILENO); ++i) rl_callback_read_char();
-  if (_closed) {
-    rl_callback_handler_remove();
-  } else if (!_lines.empty()) {
-    // libedit draws the next prompt only with the next key.
-    rl_forced_update_display();
-  }
+  if (_closed) rl_callback_handler_remove();
 }
 
 void LineEditor::PollPipe() {
