@@ -1,5 +1,7 @@
 // companion: the application in a terminal, or driven by a scenario script.
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <iostream>
 
 #include "hosts/companion/companion_host.h"
@@ -12,7 +14,15 @@ int main(int argc, char** argv) {
   // The command line wins over the variable, as for every other setting.
   app.add_option("--fps", options.fps, "Frames per second, 0 for unpaced")
       ->capture_default_str()
-      ->check(CLI::NonNegativeNumber)
+      ->check(
+          [](const std::string& value) {
+            double fps = -1;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), fps);
+            const bool usable =
+                ec == std::errc() && end == value.data() + value.size() && fps >= 0 && std::isfinite(fps);
+            return usable ? std::string() : "frames per second must be 0 or more, not " + value;
+          },
+          "FPS")
       ->envname("COMPANION_FPS");
   app.add_option("--trace", options.traceTarget, "Write the trace as JSON lines to FILE (- for standard output)");
   app.add_option("--script", options.scriptFile, "Run a scenario and exit");

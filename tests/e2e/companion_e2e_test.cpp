@@ -4,6 +4,7 @@
 // any trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -289,6 +290,83 @@ TEST_F(CompanionEndToEnd, PasswordRecoveryWithThePinFromTheOutbox) {
   const std::string text = ReadAll(trace);
   ExpectNoSecrets(text, {"Zv3zdочка-42", "Nov0e-parol"});
   EXPECT_EQ(text.find("\"" + pin + "\""), std::string::npos) << "the pin appears in the trace";
+}
+
+// Starts that cannot work stop at once with one line naming the cause, before any frame.
+TEST_F(CompanionEndToEnd, BadStartsStopWithOneLine) {
+  StartServer();
+  fs::create_directories(_folder / "empty-content");
+  std::ofstream(_folder / "not-a-ca.pem") << "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n";
+  json badCa = _config;
+  badCa["ca_file"] = (_folder / "not-a-ca.pem").string();
+  std::ofstream(_folder / "bad-ca.json") << badCa.dump();
+  std::ofstream(_folder / "quit.txt") << "quit\n";
+
+  struct Case {
+    std::string name, prefix, arguments, message;
+  };
+  const std::string app = Quote(_folder / "app.json");
+  const std::vector<Case> cases = {
+      {"missing content folder", "", "--config " + app + " --content " + Quote(_folder / "no-such-folder"),
+       "companion: the content folder " + (_folder / "no-such-folder").string() + " does not exist"},
+      {"content folder without content", "", "--config " + app + " --content " + Quote(_folder / "empty-content"),
+       "companion: the content folder " + (_folder / "empty-content").string() +
+           " holds neither popups.json nor navigation.json"},
+      {"CA file without a certificate", "", "--config " + Quote(_folder / "bad-ca.json"),
+       "companion: ca_file " + (_folder / "not-a-ca.pem").string() + " holds no PEM certificate"},
+      {"negative --fps", "", "--config " + app + " --fps -5",
+       "companion: --fps: frames per second must be 0 or more, not -5"},
+      {"negative COMPANION_FPS", "COMPANION_FPS=-5 ", "--config " + app,
+       "companion: --fps: frames per second must be 0 or more, not -5"},
+      {"unknown option", "", "--config " + app + " --fsp 5", "companion: The following arguments were not expected: "},
+  };
+  for (const Case& c : cases) {
+    const fs::path err = _folder / "stderr-bad-start.txt";
+    const std::string command = c.prefix + "timeout -s KILL 30 " + Quote(COMPANION_EXE) + " " + c.arguments +
+                                " --data-dir " + Quote(_folder / "data") + " --script " + Quote(_folder / "quit.txt") +
+                                " >/dev/null 2>" + Quote(err);
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.name << ": status " << status;
+    const std::string text = ReadAll(err);
+    EXPECT_EQ(text.find(c.message), 0u) << c.name << ": " << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.name << ": " << text;
+  }
+  EXPECT_FALSE(fs::exists(_folder / "data" / "companion.log")) << "nothing of the run started";
+}
+
+// Piped lines act as typed ones: the numbers of the last printed screen name its controls.
+TEST_F(CompanionEndToEnd, NumbersOfTheShownScreenPressItsButtons) {
+  StartServer();
+  const fs::path trace = _folder / "trace-numbers.jsonl";
+  const fs::path err = _folder / "stderr-numbers.txt";
+  const fs::path out = _folder / "stdout-numbers.txt";
+  FILE* session = popen((Command(trace, err) + " >" + Quote(out)).c_str(), "w");
+  ASSERT_NE(session, nullptr);
+  auto send = [&](const std::string& lines) {
+    std::fputs(lines.c_str(), session);
+    std::fflush(session);
+  };
+  auto waitFor = [&](const fs::path& file, const std::string& text) {
+    for (int i = 0; i < 400; ++i) {
+      if (ReadAll(file).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(waitFor(out, "1) [Начать]   Canvas/Onboarding/Next")) << ReadAll(out);
+  send("press 1\n");
+  ASSERT_TRUE(waitFor(out, "=== Main/Registrate ===")) << ReadAll(out);
+  EXPECT_TRUE(Has(ReadTrace(trace), "view", "Registrate", "show"));
+  ASSERT_TRUE(waitFor(out, "8) [У меня уже есть аккаунт]   Canvas/Registrate/ToLogin")) << ReadAll(out);
+  send("press 1\npress 99\ntype 8 text\npress 8\n");
+  EXPECT_TRUE(waitFor(trace, "\"Login\"")) << ReadAll(out);
+  send("quit\n");
+  const int status = pclose(session);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(err);
+  const std::string text = ReadAll(out);
+  for (const char* error : {"! control 1 is an input field: type 1 TEXT", "! no control number 99 on the screen",
+                            "! control 8 is not an input field"})
+    EXPECT_NE(text.find(error), std::string::npos) << error;
 }
 
 }  // namespace
