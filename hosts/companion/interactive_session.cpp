@@ -1,6 +1,5 @@
 #include "hosts/companion/interactive_session.h"
 
-#include <iostream>
 #include <sstream>
 
 #include "hosts/companion/command_completion.h"
@@ -32,9 +31,10 @@ InteractiveSession::InteractiveSession(std::ostream& out, const std::filesystem:
   auto complete = [this](std::string_view before, std::string_view word) {
     return CompletionCandidates(before, word, _shown.controls);
   };
-  // A pipe is a program, not a person: nothing of it goes to the history file.
-  const bool terminal = &out == &std::cout;
-  _editor = std::make_unique<LineEditor>(out, "> ", complete, terminal ? _history.Load() : std::vector<std::string>{});
+  _editor = std::make_unique<LineEditor>(out, "> ", complete);
+  // A pipe is a program, not a person: nothing of it goes to the history.
+  if (_editor->onTerminal())
+    for (const std::string& entry : _history.Load()) _editor->AddHistory(entry);
   Note(TerminalUi::Help());
 }
 

@@ -61,8 +61,7 @@ struct LineEditorCallbacks {
   }
 };
 
-LineEditor::LineEditor(std::ostream& out, std::string prompt, Completer complete,
-                       const std::vector<std::string>& history)
+LineEditor::LineEditor(std::ostream& out, std::string prompt, Completer complete)
     : _out(out), _prompt(std::move(prompt)), _complete(std::move(complete)) {
   _terminal = &out == &std::cout && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && !g_active;
   if (!_terminal) return;
@@ -72,8 +71,7 @@ LineEditor::LineEditor(std::ostream& out, std::string prompt, Completer complete
   rl_readline_name = "companion";
   rl_attempted_completion_function = LineEditorCallbacks::Complete;
   using_history();
-  stifle_history(static_cast<int>(history.size() > 1000 ? history.size() : 1000));
-  for (const std::string& entry : history) add_history(entry.c_str());
+  stifle_history(1000);
   std::cout.flush();
   rl_callback_handler_install(_prompt.c_str(), LineEditorCallbacks::OnLine);
 }

@@ -15,7 +15,7 @@ class LineEditor {
   using Completer = std::function<std::vector<std::string>(std::string_view before, std::string_view word)>;
 
   // Edits on the terminal when standard input and `out` (standard output) are both one.
-  LineEditor(std::ostream& out, std::string prompt, Completer complete, const std::vector<std::string>& history);
+  LineEditor(std::ostream& out, std::string prompt, Completer complete);
   ~LineEditor();
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
@@ -25,6 +25,7 @@ class LineEditor {
   std::vector<std::string> Poll();
   // End of input (Ctrl-D on an empty line, or the pipe closed).
   bool closed() const { return _closed; }
+  // Entries that the arrow keys recall, oldest first; nothing off the terminal.
   void AddHistory(const std::string& entry);
   // Writes `text`; on the terminal the prompt and the line being typed follow it again.
   void Print(const std::string& text);
