@@ -67,7 +67,8 @@ LineEditor::LineEditor(std::ostream& out, std::string prompt, Completer complete
   if (!_terminal) return;
   g_active = this;
   // libedit reads the character set once, when it starts: Cyrillic needs the user's locale.
-  std::setlocale(LC_CTYPE, "");
+  // Without a UTF-8 locale in the environment, Cyrillic would show as escapes.
+  if (!std::setlocale(LC_CTYPE, "") || MB_CUR_MAX == 1) std::setlocale(LC_CTYPE, "C.UTF-8");
   rl_readline_name = "companion";
   rl_attempted_completion_function = LineEditorCallbacks::Complete;
   using_history();
