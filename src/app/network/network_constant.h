@@ -3,6 +3,7 @@
 // and the server paths the whole application uses.
 #include <string>
 
+#include "platform/engine/process_state.h"
 #include "runtime/config/config.h"
 
 namespace TesmarGroup::Network {
@@ -12,12 +13,12 @@ class NetworkConstant {
   NetworkConstant() = delete;
 
   static constexpr const char* PROTOCOL = "https://";
-  static inline std::string DOMEN;
-  static inline std::string CLIENT_ID = "qpulbr_dcczbk";
-  static inline std::string CLIENT_SECRET;
+  static inline engine::Static<std::string> DOMEN;
+  static inline engine::Static<std::string> CLIENT_ID{"qpulbr_dcczbk"};
+  static inline engine::Static<std::string> CLIENT_SECRET;
   // Milliseconds. The engine transport counts whole seconds, so it uses RESPONSE_TIME / 1000.
-  static inline int RESPONSE_TIME = 10000;
-  static inline std::string CONTENT_BASE_URL;
+  static inline engine::Static<int> RESPONSE_TIME{10000};
+  static inline engine::Static<std::string> CONTENT_BASE_URL;
 
   static std::string BASE_URL() { return std::string(PROTOCOL) + DOMEN; }
   static std::string ASSETBUNDLE_URL() { return CONTENT_BASE_URL + "/vessa/MobileApp/Bundles/"; }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/process_state.h"
 #include "runtime/config/config.h"
 
 namespace TesmarGroup::Utiles {
@@ -13,9 +14,9 @@ namespace TesmarGroup::Utiles {
 class PlayerPrefsEncrypter : public engine::Component {
  public:
   // Build settings; Init takes them from the configuration.
-  static inline std::string passPhrase;
-  static inline std::string saltValue;
-  static inline std::string initVector;
+  static inline engine::Static<std::string> passPhrase;
+  static inline engine::Static<std::string> saltValue;
+  static inline engine::Static<std::string> initVector;
   static constexpr const char* hashAlgorithm = "SHA256";
   static constexpr int passwordIterations = 2;
   static constexpr int keySize = 256;

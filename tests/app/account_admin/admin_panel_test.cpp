@@ -30,10 +30,7 @@ class AdminPanelTest : public nettest::NetFixture {
     tw.Step();
   }
   ~AdminPanelTest() override {
-    server.Stop();  // its handler reads this fixture's state
-    AdminPanel::Init({});
-    engine::Object::Destroy(account->gameObject());
-    tw.Step();
+    server.SetHandler({});  // it reads this fixture's state, which goes first
   }
 
   testkit::ScriptedResponse Answer(const testkit::RecordedRequest& r) {

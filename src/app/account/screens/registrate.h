@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/process_state.h"
 #include "platform/engine/task.h"
 #include "platform/engine/ui_controls.h"
 
@@ -39,6 +40,6 @@ class Registrate : public engine::Component {
   engine::Task<void> SendRoutine(std::string name, std::string mail, std::string pass);
   engine::Task<void> SignInAfterCreation(std::string postData);
 
-  static inline std::string _demoEmailDomain;
-  static inline std::string _demoPassword;
+  static inline engine::Static<std::string> _demoEmailDomain;
+  static inline engine::Static<std::string> _demoPassword;
 };
