@@ -12,7 +12,7 @@
 #include "platform/engine/process_state.h"
 #include "platform/engine/task.h"
 #include "platform/engine/ui_controls.h"
-#include "runtime/config/config.h"
+#include "platform/build_settings.h"
 
 class AdminPanel : public engine::Component {
  public:
@@ -20,7 +20,7 @@ class AdminPanel : public engine::Component {
 
   // The administrator credentials come from the build settings; with none the sign-in is
   // not attempted.
-  static void Init(const runtime::Config& config);
+  static void Init(const platform::BuildSettings& config);
 
   void Start() override;
 

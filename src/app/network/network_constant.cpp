@@ -4,7 +4,7 @@
 
 namespace TesmarGroup::Network {
 
-void NetworkConstant::Init(const runtime::Config& config) {
+void NetworkConstant::Init(const platform::BuildSettings& config) {
   DOMEN = config.api_host;
   std::string& base = CONTENT_BASE_URL = config.content_base_url;
   while (!base.empty() && base.back() == '/') base.pop_back();

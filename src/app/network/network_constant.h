@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/engine/process_state.h"
-#include "runtime/config/config.h"
+#include "platform/build_settings.h"
 
 namespace TesmarGroup::Network {
 
@@ -40,7 +40,7 @@ class NetworkConstant {
   static constexpr const char* ACTION_BUYED = "/actions/buy";
 
   // Takes the build settings and registers the client secret with the log's redactor.
-  static void Init(const runtime::Config& config);
+  static void Init(const platform::BuildSettings& config);
   // Replaces the client secret, keeping it out of every log line.
   static void SetClientSecret(std::string secret);
 };

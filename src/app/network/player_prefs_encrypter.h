@@ -7,7 +7,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/process_state.h"
-#include "runtime/config/config.h"
+#include "platform/build_settings.h"
 
 namespace TesmarGroup::Utiles {
 
@@ -22,7 +22,7 @@ class PlayerPrefsEncrypter : public engine::Component {
   static constexpr int keySize = 256;
 
   // Takes pass phrase, salt and IV from the configuration and keeps them out of the log.
-  static void Init(const runtime::Config& config);
+  static void Init(const platform::BuildSettings& config);
 
   // Throw std::runtime_error when the settings are missing or the text cannot be handled.
   static std::string Encrypt(const std::string& plainText, const std::string& salt);

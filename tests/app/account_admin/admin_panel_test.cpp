@@ -21,7 +21,7 @@ constexpr const char* kAdminPassword = "k3Xw9Qa";
 class AdminPanelTest : public nettest::NetFixture {
  protected:
   AdminPanelTest() {
-    runtime::Config config;
+    platform::BuildSettings config;
     config.admin_username = "tesmar";
     config.admin_password = kAdminPassword;
     AdminPanel::Init(config);
