@@ -10,6 +10,7 @@
 #include "bench/support/ratio_table.h"
 #include "platform/engine/player_prefs.h"
 #include "runtime/prefs/sqlite_store.h"
+#include "tests/support/world/test_world.h"
 
 namespace {
 
@@ -22,14 +23,13 @@ std::filesystem::path FreshFile(const char* name) {
 }
 
 void BM_PrefsWriteIntThenString(benchmark::State& state) {
-  auto store = std::make_shared<runtime::SqlitePlayerPrefsStore>(FreshFile("ours.sqlite3"));
-  engine::PlayerPrefs::SetStore(store);
+  testkit::TestWorld tw;  // the store is the engine's and closes with it
+  engine::PlayerPrefs::SetStore(std::make_shared<runtime::SqlitePlayerPrefsStore>(FreshFile("ours.sqlite3")));
   int i = 0;
   for (auto _ : state) {
     engine::PlayerPrefs::SetInt("counter", ++i);
     engine::PlayerPrefs::SetString("name", "value");
   }
-  engine::PlayerPrefs::SetStore(nullptr);
   state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_PrefsWriteIntThenString);

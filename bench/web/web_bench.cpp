@@ -42,15 +42,10 @@ struct EngineRig {
       : world(std::make_unique<runtime::RealClock>(fps)), transport({.caFile = Server().caFile()}) {
     runtime::SetConsoleLogEnabled(false);
     runtime::WebTransport::SetCurrent(&transport);
-    pump = world.AddPump([this] { transport.Pump(); });
+    world.AddPump([this] { transport.Pump(); });
   }
-  ~EngineRig() {
-    world.RemovePump(pump);
-    runtime::WebTransport::SetCurrent(nullptr);
-  }
-  World world;
+  World world;  // its end is the rig's whole teardown
   runtime::WebTransport transport;
-  int pump;
 };
 
 void BM_EngineTransportGet(benchmark::State& state) {
@@ -90,15 +85,13 @@ void BM_TlsConnectionsFor100Requests(benchmark::State& state) {
     World world(std::make_unique<runtime::RealClock>(0));
     runtime::WebTransport transport({.caFile = server.caFile()});
     runtime::WebTransport::SetCurrent(&transport);
-    int pump = world.AddPump([&] { transport.Pump(); });
+    world.AddPump([&] { transport.Pump(); });
     for (int i = 0; i < 100; ++i) {
       auto request = WebRequest::Get(server.Url("/ping"));
       request.SendWebRequest();
       for (int guard = 0; !request.isDone() && guard < 1'000'000; ++guard) world.Step();
     }
     state.counters["connections"] = static_cast<double>(server.ConnectionCount());
-    world.RemovePump(pump);
-    runtime::WebTransport::SetCurrent(nullptr);
   }
 }
 BENCHMARK(BM_TlsConnectionsFor100Requests)->Iterations(1)->UseRealTime();

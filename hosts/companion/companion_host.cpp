@@ -43,14 +43,6 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-// Installs a device service for the run and takes it away again.
-template <class Locator, class Impl>
-struct Installed {
-  Impl* impl;
-  explicit Installed(Impl* i) : impl(i) { Locator::Set(impl); }
-  ~Installed() { Locator::Reset(impl); }
-};
-
 engine::GameObject* FindObject(engine::World& world, const std::string& path) {
   for (engine::Scene* scene : world.loadedScenes())
     if (auto* go = scene->Find(path)) return go;
@@ -156,7 +148,6 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     for (auto& p : problems) err << "companion: " << p << "\n";
     return 2;
   }
-  runtime::RegisterConfigSecrets(config);
   if (!(options.fps >= 0) || !std::isfinite(options.fps)) {
     err << "companion: --fps must be a number of frames per second, 0 or more\n";
     return 2;
@@ -193,7 +184,6 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     script = std::move(parsed.commands);
   }
 
-  // Data folder, log and stored settings.
   const fs::path data = config.data_dir;
   std::error_code ec;
   fs::create_directories(data, ec);
@@ -201,6 +191,17 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     err << "companion: cannot make the data folder " << data << ": " << ec.message() << "\n";
     return 2;
   }
+  std::unique_ptr<Trace> trace;
+  try {
+    trace = std::make_unique<Trace>(options.traceTarget);
+  } catch (const std::exception& e) {
+    err << "companion: " << e.what() << "\n";
+    return 2;
+  }
+
+  // The engine owns everything of the run; its end is the whole teardown.
+  engine::World world(std::make_unique<runtime::RealClock>(options.fps));
+  runtime::RegisterConfigSecrets(config);
   engine::Application::SetPersistentDataPath(data.string());
   engine::Application::SetVersion(config.app_version);
   engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -213,37 +214,27 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
   engine::PlayerPrefs::SetStore(
       std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
 
-  std::unique_ptr<Trace> trace;
-  try {
-    trace = std::make_unique<Trace>(options.traceTarget);
-  } catch (const std::exception& e) {
-    err << "companion: " << e.what() << "\n";
-    return 2;
-  }
-
   int exitCode = 0;
   {
-    engine::World world(std::make_unique<runtime::RealClock>(options.fps));
     runtime::WebTransport transport({.caFile = config.ca_file});
     runtime::WebTransport::SetCurrent(&transport);
-    const int pump = world.AddPump([&] { transport.Pump(); });
+    world.AddPump([&] { transport.Pump(); });
 
     runtime::RecordingAnalytics analyticsService;
     runtime::SimulatedPushMessaging pushService;
     runtime::SimulatedAndroid androidService(world);
     runtime::SimulatedImageTracking trackingService(world);
-    Installed<analytics::Analytics, runtime::RecordingAnalytics> a(&analyticsService);
-    Installed<push::PushMessaging, runtime::SimulatedPushMessaging> p(&pushService);
-    Installed<android::AndroidServices, runtime::SimulatedAndroid> d(&androidService);
-    Installed<tracking::ImageTracking, runtime::SimulatedImageTracking> t(&trackingService);
+    // Each service takes itself away when it goes.
+    analytics::Analytics::Set(&analyticsService);
+    push::PushMessaging::Set(&pushService);
+    android::AndroidServices::Set(&androidService);
+    tracking::ImageTracking::Set(&trackingService);
 
     TesmarGroup::Network::NetworkConstant::Init(config);
     TesmarGroup::Utiles::PlayerPrefsEncrypter::Init(config);
     Registrate::ConfigureDemo(config);
-    runtime::ResetContent();
     runtime::ConfigureContent({.contentBaseUrl = config.content_base_url, .cacheFolder = {}});
 
-    ui::Reset();
     const std::string contentDir =
         options.contentDir.empty() ? std::string(COMPANION_SOURCE_DIR "/content") : options.contentDir;
     if (!ui::LoadContentFolder(contentDir)) {
@@ -292,10 +283,6 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     }
 
     trace->Detach();
-    world.RemovePump(pump);
-    runtime::WebTransport::SetCurrent(nullptr);
-    runtime::ResetContent();
-    ui::Reset();
   }
   engine::PlayerPrefs::Save();
   runtime::FlushLog();

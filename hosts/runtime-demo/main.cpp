@@ -69,12 +69,12 @@ int main(int argc, char** argv) {
   std::filesystem::path data =
       argc > 1 ? argv[1] : std::filesystem::path(home ? home : ".") / ".local/share/companion-demo";
   std::filesystem::create_directories(data);
+  World world(std::make_unique<runtime::RealClock>(60.0));  // owns all of the run's state
   Application::SetPersistentDataPath(data.string());
   runtime::ConfigureLog({.console = true, .file = runtime::DefaultLogFile(data)});
   PlayerPrefs::SetStore(
       std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
 
-  World world(std::make_unique<runtime::RealClock>(60.0));
   runtime::WebTransport transport;
   runtime::WebTransport::SetCurrent(&transport);
   world.AddPump([&] { transport.Pump(); });
@@ -87,7 +87,6 @@ int main(int argc, char** argv) {
   });
   SceneManager::LoadScene("Demo");
   const int64_t frames = world.Run({}, 60 * 30);
-  runtime::WebTransport::SetCurrent(nullptr);
   std::printf("ran %lld frames\n", static_cast<long long>(frames));
   return 0;
 }

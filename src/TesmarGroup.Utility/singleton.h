@@ -7,6 +7,7 @@
 #include "TesmarGroup.Utility/type_name.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/process_state.h"
 #include "platform/engine/scene.h"
 
 namespace TesmarGroup {
@@ -17,7 +18,7 @@ template <class T, bool Survive>
 class SingletonBase : public engine::Component {
  public:
   static T* Instance() {
-    if (_instance) return _instance.Get();
+    if (_instance) return _instance->Get();
     T* found = engine::SceneManager::FindFirstObjectOfType<T>();
     if (!found) {
       auto* object = engine::GameObject::Create("Singleton of " + Utility::FullTypeName<T>());
@@ -33,14 +34,14 @@ class SingletonBase : public engine::Component {
 
  private:
   void Awake() final {
-    if (!_instance || _instance == static_cast<T*>(this))
+    if (!_instance || _instance.get() == static_cast<T*>(this))
       _instance = static_cast<T*>(this);
     else
       engine::Object::Destroy(this);  // at the end of the frame
     OnAwake();
   }
 
-  static inline engine::Handle<T> _instance;
+  static inline engine::Static<engine::Handle<T>> _instance;
 };
 
 }  // namespace detail

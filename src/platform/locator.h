@@ -2,8 +2,10 @@
 // One locator per platform service: hosts and tests install an implementation, callers
 // ask for it at each use and keep no reference. With nothing installed, callers get a
 // null implementation that does nothing and answers "no", so a missing device is never
-// a crash.
+// a crash. What is installed belongs to the running engine: a new engine starts empty.
 #include <atomic>
+
+#include "platform/engine/process_state.h"
 
 namespace platform {
 
@@ -11,18 +13,18 @@ template <class Interface, class Null>
 class Locator {
  public:
   static Interface& Get() {
-    Interface* current = _current.load(std::memory_order_acquire);
+    Interface* current = Current().load(std::memory_order_acquire);
     return current ? *current : NullInstance();
   }
-  static bool IsSet() { return _current.load(std::memory_order_acquire) != nullptr; }
+  static bool IsSet() { return Current().load(std::memory_order_acquire) != nullptr; }
   // Returns the implementation that was installed before; null uninstalls.
   static Interface* Set(Interface* implementation) {
-    return _current.exchange(implementation, std::memory_order_acq_rel);
+    return Current().exchange(implementation, std::memory_order_acq_rel);
   }
   // Uninstalls `implementation` if it is the current one (an owner going away).
   static void Reset(Interface* implementation) {
     Interface* expected = implementation;
-    _current.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+    Current().compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
   }
 
  private:
@@ -30,7 +32,10 @@ class Locator {
     static Null instance;
     return instance;
   }
-  static inline std::atomic<Interface*> _current{nullptr};
+  struct Installed {
+    std::atomic<Interface*> implementation{nullptr};
+  };
+  static std::atomic<Interface*>& Current() { return engine::ProcessState::Of<Installed>().implementation; }
 };
 
 }  // namespace platform

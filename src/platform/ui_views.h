@@ -239,7 +239,4 @@ class Popups {
 // Reads "popups.json" and "navigation.json" from a content folder (each optional).
 bool LoadContentFolder(const std::string& folder);
 
-// Forgets the database, navigation, queue and listeners (between runs and tests).
-void Reset();
-
 }  // namespace ui

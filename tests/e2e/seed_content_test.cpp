@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 class SeedContent : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    runtime::SetConsoleLogEnabled(getenv("E2E_LOG") != nullptr);
     _root = new fs::path(fs::temp_directory_path() / ("companion-seed-" + std::to_string(::getpid())));
     fs::remove_all(*_root);
     fs::create_directories(*_root);
@@ -37,6 +36,7 @@ class SeedContent : public ::testing::Test {
   }
 
   void SetUp() override {
+    runtime::SetConsoleLogEnabled(getenv("E2E_LOG") != nullptr);
     devserver::ServerOptions options;
     options.dataDir = *_root / ("server-" + std::to_string(++_runs));
     options.contentDir = *_root / "content";
@@ -46,8 +46,7 @@ class SeedContent : public ::testing::Test {
     _transport = std::make_unique<runtime::WebTransport>(
         runtime::WebTransportOptions{.caFile = _server->Info().caFile.string()});
     runtime::WebTransport::SetCurrent(_transport.get());
-    _pump = _world.world().AddPump([this] { _transport->Pump(); });
-    runtime::ResetContent();
+    _world.world().AddPump([this] { _transport->Pump(); });
     runtime::ConfigureContent({.contentBaseUrl = _server->Info().contentBaseUrl, .cacheFolder = {}});
   }
   // Frames on the manual clock, with real time passing for the server.
@@ -56,9 +55,6 @@ class SeedContent : public ::testing::Test {
   }
 
   void TearDown() override {
-    _world.world().RemovePump(_pump);
-    runtime::WebTransport::SetCurrent(nullptr);
-    runtime::ResetContent();
     _transport.reset();  // closes the kept-alive connections, so the server stops at once
     _server->Stop();
   }
@@ -68,7 +64,6 @@ class SeedContent : public ::testing::Test {
   testkit::TestWorld _world;
   std::unique_ptr<devserver::Server> _server;
   std::unique_ptr<runtime::WebTransport> _transport;
-  int _pump = 0;
 };
 
 engine::Task<int64_t> SizeOf(std::string key) { co_return co_await content::Addressables::GetDownloadSizeAsync(key); }

@@ -13,6 +13,7 @@
 #include "app/startup/popup_manager.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
+#include "platform/engine/process_state.h"
 #include "platform/ui_views.h"
 
 namespace TesmarGroup::Network {
@@ -20,7 +21,10 @@ namespace TesmarGroup::Network {
 namespace {
 
 // A handle, not a pointer: a world that closes destroys its objects without their hooks.
-engine::Handle<Account> g_live;
+struct LiveAccount {
+  engine::Handle<Account> handle;
+};
+engine::Handle<Account>& LiveHandle() { return engine::ProcessState::Of<LiveAccount>().handle; }
 
 constexpr const char* kCollectionDataKey = "CollectionData";
 constexpr const char* kFirebaseTokenKey = "FirebaseToken";
@@ -52,16 +56,16 @@ std::optional<std::string> FirstText(const std::optional<std::vector<std::string
 
 }  // namespace
 
-Account* Account::Live() { return g_live.Get(); }
+Account* Account::Live() { return LiveHandle().Get(); }
 
 void Account::OnAwake() {
   if (Instance() != this) return;  // a second account destroys itself
-  g_live = this;
+  LiveHandle() = this;
   AccountLocator::Set(this);
 }
 
 void Account::Start() {
-  if (g_live.Get() != this || _started) return;
+  if (LiveHandle().Get() != this || _started) return;
   _started = true;
   Initialize();
 }
@@ -71,8 +75,8 @@ Account::~Account() {
 }
 
 void Account::OnDestroy() {
-  if (g_live.Get() != this) return;
-  g_live.Reset();
+  if (LiveHandle().Get() != this) return;
+  LiveHandle().Reset();
   if (AccountLocator::Get() == this) AccountLocator::Reset();
   if (_userInformation) _userInformation->Disponse();
 }

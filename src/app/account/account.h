@@ -37,9 +37,9 @@ class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
  public:
   // Synchronous, on the main thread, in subscription order. Static so that views may subscribe
   // before the account exists and keep their subscription when it is replaced.
-  static inline engine::Event<> OnUpdateAccountInformation;  // anything about the account changed
-  static inline engine::Event<> OnUpdateAccountStatus;       // the status changed (fired first)
-  static inline engine::Event<> OnUpdateCollectionData;      // the collection list was pushed
+  static inline engine::Static<engine::Event<>> OnUpdateAccountInformation;  // anything about the account changed
+  static inline engine::Static<engine::Event<>> OnUpdateAccountStatus;       // the status changed (fired first)
+  static inline engine::Static<engine::Event<>> OnUpdateCollectionData;      // the collection list was pushed
 
   // The account that is alive, or null (does not create one, unlike Instance()).
   static Account* Live();

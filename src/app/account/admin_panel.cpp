@@ -21,7 +21,7 @@ constexpr const char* ENDPOINT_ADMIN_NEWDAYLY = "/api/admin/newdayly";
 
 }  // namespace
 
-void AdminPanel::Init(const runtime::Config& config) {
+void AdminPanel::Init(const platform::BuildSettings& config) {
   _adminUsername = config.admin_username;
   _adminPassword = config.admin_password;
   if (!_adminPassword.empty()) engine::Debug::AddSecret(_adminPassword);

@@ -9,9 +9,10 @@
 #include "app/network/bearer_token.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "platform/engine/process_state.h"
 #include "platform/engine/task.h"
 #include "platform/engine/ui_controls.h"
-#include "runtime/config/config.h"
+#include "platform/build_settings.h"
 
 class AdminPanel : public engine::Component {
  public:
@@ -19,7 +20,7 @@ class AdminPanel : public engine::Component {
 
   // The administrator credentials come from the build settings; with none the sign-in is
   // not attempted.
-  static void Init(const runtime::Config& config);
+  static void Init(const platform::BuildSettings& config);
 
   void Start() override;
 
@@ -44,6 +45,6 @@ class AdminPanel : public engine::Component {
   std::optional<TesmarGroup::Network::BearerToken> _bearerToken;
   bool _loginFinished = false;
 
-  static inline std::string _adminUsername;
-  static inline std::string _adminPassword;
+  static inline engine::Static<std::string> _adminUsername;
+  static inline engine::Static<std::string> _adminPassword;
 };

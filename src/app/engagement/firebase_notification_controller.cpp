@@ -5,6 +5,7 @@
 #include "platform/android.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/main_thread.h"
+#include "platform/engine/process_state.h"
 
 namespace TesmarGroup::FirebaseServices {
 
@@ -18,7 +19,7 @@ struct Attached {
   int token = 0;
   int message = 0;
 };
-Attached g_attached;
+Attached& AttachedNow() { return engine::ProcessState::Of<Attached>(); }
 
 }  // namespace
 
@@ -115,17 +116,17 @@ std::string FirebaseNotificationController::ShortToken(const std::string& token)
 
 void FirebaseNotificationController::AttachHandlers() {
   push::IPushMessaging& service = push::PushMessaging::Get();
-  if (g_attached.service == &service) return;
+  if (AttachedNow().service == &service) return;
   DetachHandlers();
-  g_attached.service = &service;
-  g_attached.token = service.AddTokenReceived(
+  AttachedNow().service = &service;
+  AttachedNow().token = service.AddTokenReceived(
       [](const std::string& token) { engine::MainThread::Post([token] { OnTokenReceived(token); }); });
-  g_attached.message = service.AddMessageReceived(
+  AttachedNow().message = service.AddMessageReceived(
       [](const push::PushMessage& message) { engine::MainThread::Post([message] { OnMessageReceived(message); }); });
 }
 
 void FirebaseNotificationController::DetachHandlers() {
-  Attached was = std::exchange(g_attached, {});
+  Attached was = std::exchange(AttachedNow(), {});
   // A service that was replaced meanwhile is gone: its ids mean nothing to the current one.
   if (!was.service || was.service != &push::PushMessaging::Get()) return;
   was.service->RemoveTokenReceived(was.token);

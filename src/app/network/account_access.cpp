@@ -1,12 +1,17 @@
 #include "app/network/account_access.h"
 
+#include "platform/engine/process_state.h"
+
 namespace TesmarGroup::Network {
 
 namespace {
-IAccountAccess* g_account = nullptr;
-}
+struct Installed {
+  IAccountAccess* account = nullptr;
+};
+IAccountAccess*& Current() { return engine::ProcessState::Of<Installed>().account; }
+}  // namespace
 
-IAccountAccess* AccountLocator::Get() { return g_account; }
-void AccountLocator::Set(IAccountAccess* account) { g_account = account; }
+IAccountAccess* AccountLocator::Get() { return Current(); }
+void AccountLocator::Set(IAccountAccess* account) { Current() = account; }
 
 }  // namespace TesmarGroup::Network

@@ -6,6 +6,7 @@
 #include "app/startup/popup_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/process_state.h"
 
 namespace TesmarGroup::Utiles {
 
@@ -16,11 +17,15 @@ struct Entry {
   void (*function)() = nullptr;  // set when added by function, so it can be removed
 };
 
-std::vector<Entry> Actions;
-bool _waitingInternet = false;
-std::optional<engine::CancellationTokenSource> _tokenSource;
-engine::CancellationToken _token;
-int _quitListener = -1;
+// The notification's waiting actions and its loop, one set per engine.
+struct ConnectionState {
+  std::vector<Entry> Actions;
+  bool _waitingInternet = false;
+  std::optional<engine::CancellationTokenSource> _tokenSource;
+  engine::CancellationToken _token;
+  int _quitListener = -1;
+};
+ConnectionState& S() { return engine::ProcessState::Of<ConnectionState>(); }
 
 }  // namespace
 
@@ -40,74 +45,74 @@ bool InternetConnection::IsNetworkAvailableWithPopup() {
 }
 
 void InternetConnection::ConnectEvent::Add(Action action) {
-  Actions.push_back(Entry{std::move(action), nullptr});
-  CheckConnection(_token).Forget("InternetConnection.CheckConnection");
+  S().Actions.push_back(Entry{std::move(action), nullptr});
+  CheckConnection(S()._token).Forget("InternetConnection.CheckConnection");
 }
 
 void InternetConnection::ConnectEvent::Add(void (*action)()) {
-  Actions.push_back(Entry{action, action});
-  CheckConnection(_token).Forget("InternetConnection.CheckConnection");
+  S().Actions.push_back(Entry{action, action});
+  CheckConnection(S()._token).Forget("InternetConnection.CheckConnection");
 }
 
 void InternetConnection::ConnectEvent::Remove(void (*action)()) {
   // Like a delegate: the last registration of that function goes.
-  for (auto it = Actions.rbegin(); it != Actions.rend(); ++it) {
+  for (auto it = S().Actions.rbegin(); it != S().Actions.rend(); ++it) {
     if (it->function == action) {
-      Actions.erase(std::next(it).base());
+      S().Actions.erase(std::next(it).base());
       return;
     }
   }
 }
 
-size_t InternetConnection::ActionCount() { return Actions.size(); }
-bool InternetConnection::IsWaiting() { return _waitingInternet; }
+size_t InternetConnection::ActionCount() { return S().Actions.size(); }
+bool InternetConnection::IsWaiting() { return S()._waitingInternet; }
 
 engine::Task<void> InternetConnection::CheckConnection(engine::CancellationToken token) {
-  if (_waitingInternet) co_return;
-  _waitingInternet = true;
+  if (S()._waitingInternet) co_return;
+  S()._waitingInternet = true;
   try {
     while (!IsNetworkAvailable()) {
       co_await engine::Delay(MillisecondsDelay, token);
       engine::Debug::Log("waiting");
-      if (Actions.empty() || token.IsCancellationRequested()) {
-        _waitingInternet = false;
+      if (S().Actions.empty() || token.IsCancellationRequested()) {
+        S()._waitingInternet = false;
         co_return;
       }
     }
   } catch (const engine::OperationCanceledException&) {
-    _waitingInternet = false;
+    S()._waitingInternet = false;
     co_return;
   }
-  while (!Actions.empty()) {
-    Entry entry = std::move(Actions.front());
-    Actions.erase(Actions.begin());
+  while (!S().Actions.empty()) {
+    Entry entry = std::move(S().Actions.front());
+    S().Actions.erase(S().Actions.begin());
     try {
       if (entry.action) entry.action();
     } catch (const std::exception& e) { engine::Debug::LogError(e.what()); }
   }
-  _waitingInternet = false;
-  Actions.clear();
+  S()._waitingInternet = false;
+  S().Actions.clear();
 }
 
 void InternetConnection::Init() {
   // A fresh run: nothing waits from an earlier one.
-  Actions.clear();
-  _waitingInternet = false;
+  S().Actions.clear();
+  S()._waitingInternet = false;
   UpdateToken();
-  if (_quitListener >= 0) engine::Application::RemoveQuittingListener(_quitListener);
-  _quitListener = engine::Application::AddQuittingListener(&InternetConnection::OnApplicationQuitting);
+  if (S()._quitListener >= 0) engine::Application::RemoveQuittingListener(S()._quitListener);
+  S()._quitListener = engine::Application::AddQuittingListener(&InternetConnection::OnApplicationQuitting);
 }
 
 void InternetConnection::OnApplicationQuitting() {
-  if (_tokenSource) _tokenSource->Cancel();
-  if (_quitListener >= 0) engine::Application::RemoveQuittingListener(_quitListener);
-  _quitListener = -1;
+  if (S()._tokenSource) S()._tokenSource->Cancel();
+  if (S()._quitListener >= 0) engine::Application::RemoveQuittingListener(S()._quitListener);
+  S()._quitListener = -1;
 }
 
 void InternetConnection::UpdateToken() {
-  if (_tokenSource) _tokenSource->Cancel();
-  _tokenSource.emplace();
-  _token = _tokenSource->Token();
+  if (S()._tokenSource) S()._tokenSource->Cancel();
+  S()._tokenSource.emplace();
+  S()._token = S()._tokenSource->Token();
 }
 
 }  // namespace TesmarGroup::Utiles

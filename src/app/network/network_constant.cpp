@@ -4,10 +4,10 @@
 
 namespace TesmarGroup::Network {
 
-void NetworkConstant::Init(const runtime::Config& config) {
+void NetworkConstant::Init(const platform::BuildSettings& config) {
   DOMEN = config.api_host;
-  CONTENT_BASE_URL = config.content_base_url;
-  while (!CONTENT_BASE_URL.empty() && CONTENT_BASE_URL.back() == '/') CONTENT_BASE_URL.pop_back();
+  std::string& base = CONTENT_BASE_URL = config.content_base_url;
+  while (!base.empty() && base.back() == '/') base.pop_back();
   CLIENT_ID = config.client_id;
   SetClientSecret(config.client_secret);
   RESPONSE_TIME = 10000;

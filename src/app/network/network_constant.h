@@ -3,7 +3,8 @@
 // and the server paths the whole application uses.
 #include <string>
 
-#include "runtime/config/config.h"
+#include "platform/engine/process_state.h"
+#include "platform/build_settings.h"
 
 namespace TesmarGroup::Network {
 
@@ -12,12 +13,12 @@ class NetworkConstant {
   NetworkConstant() = delete;
 
   static constexpr const char* PROTOCOL = "https://";
-  static inline std::string DOMEN;
-  static inline std::string CLIENT_ID = "qpulbr_dcczbk";
-  static inline std::string CLIENT_SECRET;
+  static inline engine::Static<std::string> DOMEN;
+  static inline engine::Static<std::string> CLIENT_ID{"qpulbr_dcczbk"};
+  static inline engine::Static<std::string> CLIENT_SECRET;
   // Milliseconds. The engine transport counts whole seconds, so it uses RESPONSE_TIME / 1000.
-  static inline int RESPONSE_TIME = 10000;
-  static inline std::string CONTENT_BASE_URL;
+  static inline engine::Static<int> RESPONSE_TIME{10000};
+  static inline engine::Static<std::string> CONTENT_BASE_URL;
 
   static std::string BASE_URL() { return std::string(PROTOCOL) + DOMEN; }
   static std::string ASSETBUNDLE_URL() { return CONTENT_BASE_URL + "/vessa/MobileApp/Bundles/"; }
@@ -39,7 +40,7 @@ class NetworkConstant {
   static constexpr const char* ACTION_BUYED = "/actions/buy";
 
   // Takes the build settings and registers the client secret with the log's redactor.
-  static void Init(const runtime::Config& config);
+  static void Init(const platform::BuildSettings& config);
   // Replaces the client secret, keeping it out of every log line.
   static void SetClientSecret(std::string secret);
 };

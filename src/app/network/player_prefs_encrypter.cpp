@@ -19,7 +19,7 @@ crypto::Bytes DeriveKey(const std::string& salt) {
 
 }  // namespace
 
-void PlayerPrefsEncrypter::Init(const runtime::Config& config) {
+void PlayerPrefsEncrypter::Init(const platform::BuildSettings& config) {
   passPhrase = config.pass_phrase;
   saltValue = config.salt_text;
   initVector = config.init_vector;

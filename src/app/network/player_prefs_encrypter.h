@@ -6,22 +6,23 @@
 #include <string>
 
 #include "platform/engine/component.h"
-#include "runtime/config/config.h"
+#include "platform/engine/process_state.h"
+#include "platform/build_settings.h"
 
 namespace TesmarGroup::Utiles {
 
 class PlayerPrefsEncrypter : public engine::Component {
  public:
   // Build settings; Init takes them from the configuration.
-  static inline std::string passPhrase;
-  static inline std::string saltValue;
-  static inline std::string initVector;
+  static inline engine::Static<std::string> passPhrase;
+  static inline engine::Static<std::string> saltValue;
+  static inline engine::Static<std::string> initVector;
   static constexpr const char* hashAlgorithm = "SHA256";
   static constexpr int passwordIterations = 2;
   static constexpr int keySize = 256;
 
   // Takes pass phrase, salt and IV from the configuration and keeps them out of the log.
-  static void Init(const runtime::Config& config);
+  static void Init(const platform::BuildSettings& config);
 
   // Throw std::runtime_error when the settings are missing or the text cannot be handled.
   static std::string Encrypt(const std::string& plainText, const std::string& salt);

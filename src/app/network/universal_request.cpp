@@ -1,15 +1,16 @@
 #include "app/network/universal_request.h"
 
 #include "app/network/engine_requests.h"
+#include "platform/engine/process_state.h"
 
 namespace TesmarGroup::Network {
 
 namespace {
 
-std::unique_ptr<IRequests>& Transport() {
-  static std::unique_ptr<IRequests> requests = std::make_unique<EngineRequests>();
-  return requests;
-}
+struct Requests {
+  std::unique_ptr<IRequests> requests = std::make_unique<EngineRequests>();
+};
+std::unique_ptr<IRequests>& Transport() { return engine::ProcessState::Of<Requests>().requests; }
 
 enum class Verb { Post, Put };
 

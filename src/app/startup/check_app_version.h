@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "platform/engine/component.h"
+#include "platform/engine/process_state.h"
 #include "platform/engine/task.h"
 #include "platform/json.h"
 
@@ -18,7 +19,7 @@ class CheckAppVersion : public engine::Component {
 
   static constexpr const char* BundleVersionPath = "/bundles-tesmar/OstrelKTL/BundleVersion.json";
   // The last record read; an unreadable file keeps the earlier one.
-  static inline std::optional<AppBundleVersion> bundleVersion;
+  static inline engine::Static<std::optional<AppBundleVersion>> bundleVersion;
 
   void Start() override;
   bool finished() const { return _finished; }

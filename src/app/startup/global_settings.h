@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/engine/process_state.h"
 #include "platform/engine/task.h"
 #include "platform/json.h"
 
@@ -27,7 +28,7 @@ class GlobalSettings {
   };
 
   // The last record read (empty until the first success).
-  static inline std::optional<RemoteData> Data;
+  static inline engine::Static<std::optional<RemoteData>> Data;
 
   // The status code of the request; 0 when the answer does not parse.
   static engine::Task<int64_t> UpdateData();

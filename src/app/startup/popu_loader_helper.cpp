@@ -1,10 +1,13 @@
 #include "app/startup/popu_loader_helper.h"
 
 #include "platform/engine/debug.h"
+#include "platform/engine/process_state.h"
 
 engine::Event<bool>& PopuLoaderHelper::UpdateState() {
-  static engine::Event<bool> event;
-  return event;
+  struct Updates {
+    engine::Event<bool> event;
+  };
+  return engine::ProcessState::Of<Updates>().event;
 }
 
 void PopuLoaderHelper::SetState(bool value) {

@@ -2,6 +2,7 @@
 // Shows or hides a waiting popup from one on/off state shared by every instance.
 #include "platform/engine/component.h"
 #include "platform/engine/events.h"
+#include "platform/engine/process_state.h"
 #include "platform/ui_views.h"
 
 class PopuLoaderHelper : public engine::Component {
@@ -22,5 +23,5 @@ class PopuLoaderHelper : public engine::Component {
   void OnEnable() override;
 
  private:
-  static inline bool state = false;
+  static inline engine::Static<bool> state{false};
 };

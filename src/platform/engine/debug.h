@@ -27,7 +27,6 @@ class Debug {
   // Values that must never appear in a log line (client secret, passwords, tokens, pins).
   // They are replaced by "***" wherever they occur; values shorter than 4 characters are ignored.
   static void AddSecret(std::string value);
-  static void ClearSecrets();
 
   // Redacts registered secrets and the values of sensitive form fields and JSON members
   // (password, client_secret, access_token, refresh_token, pin, ...).

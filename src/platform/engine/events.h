@@ -11,6 +11,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
+#include "platform/engine/process_state.h"
 
 namespace engine {
 
@@ -97,6 +98,25 @@ class Event {
 
   std::shared_ptr<const List> _list;
   std::atomic<int> _nextId{0};
+};
+
+// An Event kept as a static field (`static inline Static<Event<>> OnChanged;`): its
+// subscribers belong to the running engine.
+template <class Self, class... Args>
+struct StaticApi<Self, Event<Args...>> {
+  using Id = typename Event<Args...>::Id;
+  using Callback = typename Event<Args...>::Callback;
+  Event<Args...>* operator->() const { return &E(); }
+  Id Subscribe(Callback cb) const { return E().Subscribe(std::move(cb)); }
+  Id Subscribe(Component* owner, Callback cb) const { return E().Subscribe(owner, std::move(cb)); }
+  void Unsubscribe(Id id) const { E().Unsubscribe(id); }
+  void UnsubscribeAll(Component* owner) const { E().UnsubscribeAll(owner); }
+  void Clear() const { E().Clear(); }
+  int subscriberCount() const { return E().subscriberCount(); }
+  void Invoke(Args... args) const { E().Invoke(args...); }
+
+ private:
+  Event<Args...>& E() const { return static_cast<const Self*>(this)->get(); }
 };
 
 }  // namespace engine

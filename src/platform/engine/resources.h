@@ -48,7 +48,6 @@ class Resources {
   static TemplatePtr Load(const std::string& path);  // null when absent
   static ResourceRequest LoadAsync(const std::string& path);
   static GameObject* Instantiate(const std::string& path, GameObject* parent = nullptr);
-  static void Clear();
 };
 
 }  // namespace engine

@@ -8,20 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/build_settings.h"
+
 namespace runtime {
 
-struct Config {
-  std::string api_host;          // host (and port) of the API server, without a scheme
-  std::string content_base_url;  // content storage, e.g. "https://storage.example"
-  std::string client_id = "qpulbr_dcczbk";
-  std::string client_secret;
-  std::string pass_phrase;  // of the encrypted stored settings
-  std::string salt_text;
-  std::string init_vector;
-  std::string admin_username;
-  std::string admin_password;
-  std::string demo_email_domain;
-  std::string demo_password;
+// What the application reads, and what only the host needs.
+struct Config : platform::BuildSettings {
   std::string ca_file;  // empty: the system's certificate store
   std::string data_dir;
   std::string app_version = COMPANION_VERSION;

@@ -13,6 +13,7 @@
 
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/process_state.h"
 #include "platform/web.h"
 #include "runtime/content/content_settings.h"
 
@@ -62,10 +63,7 @@ struct ContentState {
   std::map<std::string, std::shared_ptr<BundleFetch>> inFlight;
 };
 
-ContentState& S() {
-  static ContentState state;
-  return state;
-}
+ContentState& S() { return engine::ProcessState::Of<ContentState>(); }
 
 // A loading routine stopped with its owner (disabled or destroyed) never reaches its answer:
 // its frame is destroyed instead, and this lets the next caller load the catalogue.
@@ -301,14 +299,6 @@ const ContentSettings& contentSettings() { return S().settings; }
 std::string BundleCacheFolder() {
   if (!S().settings.cacheFolder.empty()) return S().settings.cacheFolder;
   return (fs::path(engine::Application::persistentDataPath()) / "_bundleCache").string();
-}
-
-void ResetContent() {
-  S().catalog.reset();
-  S().loadingCatalog = false;
-  S().catalogAbandoned = false;
-  S().inFlight.clear();
-  ++S().catalogGeneration;
 }
 
 }  // namespace runtime

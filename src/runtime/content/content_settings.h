@@ -16,7 +16,4 @@ const ContentSettings& contentSettings();
 // The folder bundles are cached in now.
 std::string BundleCacheFolder();
 
-// Forgets the catalogue and the downloads in flight (a new run or world); the cache stays.
-void ResetContent();
-
 }  // namespace runtime

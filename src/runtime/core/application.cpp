@@ -1,6 +1,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/engine/process_state.h"
 #include "runtime/core/application_state.h"
 #include "runtime/core/world.h"
 
@@ -15,13 +16,9 @@ struct State {
   bool quitting = false;
   std::map<int, std::function<void()>> quitListeners;
   int nextId = 0;
+  std::mutex reachMutex;  // reachability is read by worker threads of hosts too
 };
-State& S() {
-  static State state;
-  return state;
-}
-// Reachability is read by worker threads of hosts too.
-std::mutex g_reachMutex;
+State& S() { return ProcessState::Of<State>(); }
 }  // namespace
 
 const std::string& Application::version() { return S().version; }
@@ -30,11 +27,11 @@ const std::string& Application::persistentDataPath() { return S().dataPath; }
 void Application::SetPersistentDataPath(std::string path) { S().dataPath = std::move(path); }
 
 NetworkReachability Application::internetReachability() {
-  std::lock_guard lock(g_reachMutex);
+  std::lock_guard lock(S().reachMutex);
   return S().reachability;
 }
 void Application::SetInternetReachability(NetworkReachability value) {
-  std::lock_guard lock(g_reachMutex);
+  std::lock_guard lock(S().reachMutex);
   S().reachability = value;
 }
 
@@ -65,13 +62,5 @@ void NotifyQuitting() {
       l();
     } catch (const std::exception& e) { engine::Debug::LogError(std::string("quit listener failed: ") + e.what()); }
   }
-}
-void ResetForNewWorld() {
-  auto& s = engine::S();
-  s.quitting = false;
-  s.focused = true;
-  s.quitListeners.clear();
-  std::lock_guard lock(engine::g_reachMutex);
-  s.reachability = engine::NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 }  // namespace runtime::ApplicationState

@@ -1,13 +1,33 @@
 #include "runtime/core/main_thread_queue.h"
 
+#include <shared_mutex>
+
 #include "platform/engine/debug.h"
 #include "platform/engine/main_thread.h"
+#include "platform/engine/process_state.h"
 
 namespace runtime {
 
-MainThreadQueue& MainThreadQueue::Instance() {
-  static MainThreadQueue queue;
-  return queue;
+namespace {
+std::shared_mutex g_publishMutex;
+MainThreadQueue* g_published = nullptr;  // the queue that other threads post to
+}  // namespace
+
+MainThreadQueue::MainThreadQueue() {
+  std::unique_lock lock(g_publishMutex);
+  if (engine::ProcessState::EngineRunning()) g_published = this;
+}
+
+MainThreadQueue::~MainThreadQueue() {
+  std::unique_lock lock(g_publishMutex);
+  if (g_published == this) g_published = nullptr;
+}
+
+MainThreadQueue& MainThreadQueue::Instance() { return engine::ProcessState::Of<MainThreadQueue>(); }
+
+void MainThreadQueue::PostToCurrent(std::function<void()> action) {
+  std::shared_lock lock(g_publishMutex);
+  if (g_published) g_published->Post(std::move(action));
 }
 
 void MainThreadQueue::Post(std::function<void()> action) {
@@ -50,6 +70,6 @@ size_t MainThreadQueue::size() const {
 }  // namespace runtime
 
 namespace engine {
-void MainThread::Post(std::function<void()> action) { runtime::MainThreadQueue::Instance().Post(std::move(action)); }
+void MainThread::Post(std::function<void()> action) { runtime::MainThreadQueue::PostToCurrent(std::move(action)); }
 bool MainThread::IsMainThread() { return runtime::MainThreadQueue::Instance().IsMainThread(); }
 }  // namespace engine

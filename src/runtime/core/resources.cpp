@@ -1,14 +1,15 @@
 #include <map>
 
+#include "platform/engine/process_state.h"
 #include "runtime/core/world.h"
 
 namespace engine {
 
 namespace {
-std::map<std::string, TemplatePtr>& Registry() {
-  static std::map<std::string, TemplatePtr> registry;
-  return registry;
-}
+struct Templates {
+  std::map<std::string, TemplatePtr> byPath;
+};
+std::map<std::string, TemplatePtr>& Registry() { return ProcessState::Of<Templates>().byPath; }
 std::string LastSegment(const std::string& path) {
   auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -47,6 +48,5 @@ GameObject* Resources::Instantiate(const std::string& path, GameObject* parent) 
   auto t = Load(path);
   return t ? t->Instantiate(parent) : nullptr;
 }
-void Resources::Clear() { Registry().clear(); }
 
 }  // namespace engine

@@ -1,16 +1,17 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/engine/process_state.h"
 #include "runtime/core/scene_registry.h"
 #include "runtime/core/world.h"
 
 namespace engine {
 
 namespace {
-std::map<std::string, SceneBuilder>& Registry() {
-  static std::map<std::string, SceneBuilder> registry;
-  return registry;
-}
+struct SceneBuilders {
+  std::map<std::string, SceneBuilder> byName;
+};
+std::map<std::string, SceneBuilder>& Registry() { return ProcessState::Of<SceneBuilders>().byName; }
 World& CurrentWorld() {
   World* w = World::Current();
   if (!w) throw std::logic_error("no current world");
@@ -104,5 +105,4 @@ const engine::SceneBuilder* SceneRegistry::Find(const std::string& name) {
   auto it = r.find(name);
   return it == r.end() ? nullptr : &it->second;
 }
-void SceneRegistry::Clear() { engine::Registry().clear(); }
 }  // namespace runtime

@@ -10,7 +10,6 @@ class SceneRegistry {
  public:
   static void Register(const std::string& name, engine::SceneBuilder builder);
   static const engine::SceneBuilder* Find(const std::string& name);
-  static void Clear();
 };
 
 }  // namespace runtime

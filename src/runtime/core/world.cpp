@@ -6,6 +6,7 @@
 #include "runtime/core/application_state.h"
 #include "runtime/core/main_thread_queue.h"
 #include "runtime/core/scene_registry.h"
+#include "runtime/log/log_setup.h"
 
 namespace engine {
 
@@ -15,9 +16,9 @@ constexpr double kMaxDelta = 1.0 / 3.0;  // a long stall is not replayed as many
 }  // namespace
 
 World::World(std::unique_ptr<IClock> clock) : _clock(std::move(clock)) {
-  if (g_current) throw std::logic_error("a world is already current");
-  g_current = this;
+  g_current = this;  // the process state already refused a second engine
   detail::g_nextFrameQueue = &_nextFrame;
+  runtime::StartEngineLog();  // first, so that everything made later may still log at the end
   runtime::MainThreadQueue::Instance().BindToCurrentThread();
   _dontDestroy = std::make_unique<Scene>("DontDestroyOnLoad");
   _dontDestroy->_loaded = true;

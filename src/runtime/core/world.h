@@ -1,7 +1,10 @@
 #pragma once
-// The world: everything the engine owned. Scenes and their objects, the per-phase lists
-// of components, the routine scheduler, frame pumps, and the frame loop over a clock.
-// One world is current at a time; the engine facades (Time, SceneManager, ...) read it.
+// The world: the engine and everything it owns. Scenes and their objects, the per-phase
+// lists of components, the routine scheduler, frame pumps, the frame loop over a clock, and
+// the process state (registries, facades, the application's statics) that would otherwise
+// be statics. One world is current at a time; the engine facades read it. Building a world
+// is the whole set-up of a run and its destructor the whole teardown: objects go first, then
+// the process state in reverse order of making.
 #include <coroutine>
 #include <deque>
 #include <functional>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/engine/process_state.h"
 
 namespace engine {
 
@@ -107,6 +111,7 @@ class World {
   void DestroyComponentNow(Component* c);
   void StopAllRoots();
 
+  ProcessState _state;  // first made, last destroyed
   std::unique_ptr<IClock> _clock;
   TimeState _time;
   bool _firstFrame = true;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/engine/process_state.h"
 #include "runtime/log/log_setup.h"
 #include "runtime/log/redactor.h"
 
@@ -40,10 +41,57 @@ struct State {
   int nextId = 1;
 };
 
-State& GetState() {
-  static State* state = new State();  // never destroyed: threads may log during exit
-  return *state;
+// Each engine has its own log state; outside any engine lines go to a fallback that is never
+// destroyed, as threads may log during exit. Writers hold the state they took, so one that
+// ends with its engine stays whole until they are done.
+std::mutex g_publishMutex;
+std::shared_ptr<State>& Published() {
+  static auto* published = new std::shared_ptr<State>();  // never destroyed
+  return *published;
 }
+const std::shared_ptr<State>& Fallback() {
+  static const auto* fallback = new std::shared_ptr<State>(std::make_shared<State>());  // never destroyed
+  return *fallback;
+}
+
+std::shared_ptr<State> GetStateShared() {
+  std::lock_guard lock(g_publishMutex);
+  return Published() ? Published() : Fallback();
+}
+
+// Lines logged by a listener while it handles a line are delivered after it returns;
+// lines logged while delivering those reach the sinks only, so a listener that logs
+// every line it sees cannot loop.
+thread_local int t_depth = 0;
+thread_local std::deque<std::pair<LogLevel, std::string>> t_pending;
+thread_local std::vector<const ListenerEntry*> t_calling;
+
+// The engine's log: published while the engine runs; at its end no listener of it runs again.
+struct EngineLog {
+  std::shared_ptr<State> state = std::make_shared<State>();
+  EngineLog() {
+    std::lock_guard lock(g_publishMutex);
+    Published() = state;
+  }
+  ~EngineLog() {
+    {
+      std::lock_guard lock(g_publishMutex);
+      if (Published() == state) Published().reset();
+    }
+    std::unique_lock lock(state->listenersMutex);
+    for (auto& e : state->listeners) e->removed = true;
+    auto idle = [&] {
+      for (auto& e : state->listeners)
+        if (e->active > static_cast<int>(std::count(t_calling.begin(), t_calling.end(), e.get()))) return false;
+      return true;
+    };
+    state->listenerDone.wait(lock, idle);
+    state->listeners.clear();
+    lock.unlock();
+    std::lock_guard sinks(state->sinksMutex);
+    if (state->logger) state->logger->flush();
+  }
+};
 
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
@@ -81,22 +129,18 @@ std::shared_ptr<spdlog::logger> MakeLogger(const runtime::LogSettings& s) {
   return logger;
 }
 
-std::shared_ptr<spdlog::logger> CurrentLogger() {
-  State& s = GetState();
+std::shared_ptr<spdlog::logger> LoggerOf(State& s) {
   std::lock_guard lock(s.sinksMutex);
   if (!s.logger) s.logger = MakeLogger(s.settings);
   return s.logger;
 }
 
-// Lines logged by a listener while it handles a line are delivered after it returns;
-// lines logged while delivering those reach the sinks only, so a listener that logs
-// every line it sees cannot loop.
-thread_local int t_depth = 0;
-thread_local std::deque<std::pair<LogLevel, std::string>> t_pending;
-thread_local std::vector<const ListenerEntry*> t_calling;
+std::string RedactWith(State& s, std::string_view text) {
+  std::shared_lock lock(s.secretsMutex);
+  return runtime::RedactText(text, s.secrets);
+}
 
-void Deliver(LogLevel level, const std::string& line) {
-  State& s = GetState();
+void Deliver(State& s, LogLevel level, const std::string& line) {
   std::vector<std::shared_ptr<ListenerEntry>> snapshot;
   {
     std::lock_guard lock(s.listenersMutex);
@@ -114,8 +158,8 @@ void Deliver(LogLevel level, const std::string& line) {
       entry->fn(level, line);
     } catch (const std::exception& e) {
       // The error may quote the line it failed on.
-      CurrentLogger()->log(spdlog::level::err, engine::Debug::Redact(std::string("log listener failed: ") + e.what()));
-    } catch (...) { CurrentLogger()->log(spdlog::level::err, "log listener failed"); }
+      LoggerOf(s)->log(spdlog::level::err, RedactWith(s, std::string("log listener failed: ") + e.what()));
+    } catch (...) { LoggerOf(s)->log(spdlog::level::err, "log listener failed"); }
     t_calling.pop_back();
     {
       std::lock_guard lock(s.listenersMutex);
@@ -141,26 +185,29 @@ void Debug::LogWarning(std::string_view text) { Write(LogLevel::Warning, text); 
 void Debug::LogError(std::string_view text) { Write(LogLevel::Error, text); }
 
 void Debug::Write(LogLevel level, std::string_view text) {
-  std::string line = Redact(text);
-  CurrentLogger()->log(ToSpd(level), spdlog::string_view_t(line.data(), line.size()));
+  const std::shared_ptr<State> state = GetStateShared();  // held: the engine may end meanwhile
+  State& s = *state;
+  std::string line = RedactWith(s, text);
+  LoggerOf(s)->log(ToSpd(level), spdlog::string_view_t(line.data(), line.size()));
   if (t_depth == 1) {
     t_pending.emplace_back(level, std::move(line));
     return;
   }
   if (t_depth > 1) return;
   t_depth = 1;
-  Deliver(level, line);
+  Deliver(s, level, line);
   while (!t_pending.empty()) {
     auto [pendingLevel, pendingLine] = std::move(t_pending.front());
     t_pending.pop_front();
     t_depth = 2;
-    Deliver(pendingLevel, pendingLine);
+    Deliver(s, pendingLevel, pendingLine);
   }
   t_depth = 0;
 }
 
 int Debug::AddListener(LogListener listener) {
-  State& s = GetState();
+  const std::shared_ptr<State> state = GetStateShared();
+  State& s = *state;
   auto entry = std::make_shared<ListenerEntry>();
   entry->fn = std::move(listener);
   std::lock_guard lock(s.listenersMutex);
@@ -172,7 +219,8 @@ int Debug::AddListener(LogListener listener) {
 // Once this returns, the listener is not running on any other thread and is never called again
 // (a listener may remove itself).
 void Debug::RemoveListener(int id) {
-  State& s = GetState();
+  const std::shared_ptr<State> state = GetStateShared();
+  State& s = *state;
   std::unique_lock lock(s.listenersMutex);
   auto it = std::find_if(s.listeners.begin(), s.listeners.end(), [&](const auto& e) { return e->id == id; });
   if (it == s.listeners.end()) return;
@@ -185,7 +233,8 @@ void Debug::RemoveListener(int id) {
 
 void Debug::AddSecret(std::string value) {
   if (value.size() < 4) return;
-  State& s = GetState();
+  const std::shared_ptr<State> state = GetStateShared();
+  State& s = *state;
   std::unique_lock lock(s.secretsMutex);
   if (std::find(s.secrets.begin(), s.secrets.end(), value) != s.secrets.end()) return;
   auto at =
@@ -193,17 +242,7 @@ void Debug::AddSecret(std::string value) {
   s.secrets.insert(at, std::move(value));
 }
 
-void Debug::ClearSecrets() {
-  State& s = GetState();
-  std::unique_lock lock(s.secretsMutex);
-  s.secrets.clear();
-}
-
-std::string Debug::Redact(std::string_view text) {
-  State& s = GetState();
-  std::shared_lock lock(s.secretsMutex);
-  return runtime::RedactText(text, s.secrets);
-}
+std::string Debug::Redact(std::string_view text) { return RedactWith(*GetStateShared(), text); }
 
 }  // namespace engine
 
@@ -211,7 +250,8 @@ namespace runtime {
 
 void ConfigureLog(const LogSettings& settings) {
   auto logger = engine::MakeLogger(settings);  // may throw: keep the old sinks then
-  engine::State& s = engine::GetState();
+  const std::shared_ptr<engine::State> state = engine::GetStateShared();
+  engine::State& s = *state;
   std::lock_guard lock(s.sinksMutex);
   if (s.logger) s.logger->flush();
   s.settings = settings;
@@ -219,7 +259,8 @@ void ConfigureLog(const LogSettings& settings) {
 }
 
 LogSettings CurrentLogSettings() {
-  engine::State& s = engine::GetState();
+  const std::shared_ptr<engine::State> state = engine::GetStateShared();
+  engine::State& s = *state;
   std::lock_guard lock(s.sinksMutex);
   return s.settings;
 }
@@ -233,6 +274,8 @@ void SetConsoleLogEnabled(bool enabled) {
 
 std::filesystem::path DefaultLogFile(const std::filesystem::path& dataDir) { return dataDir / "companion.log"; }
 
-void FlushLog() { engine::CurrentLogger()->flush(); }
+void FlushLog() { engine::LoggerOf(*engine::GetStateShared())->flush(); }
+
+void StartEngineLog() { engine::ProcessState::Of<engine::EngineLog>(); }
 
 }  // namespace runtime

@@ -27,4 +27,7 @@ std::filesystem::path DefaultLogFile(const std::filesystem::path& dataDir);
 
 void FlushLog();
 
+// Gives the starting engine its own log (sinks, secrets, listeners); the world calls it.
+void StartEngineLog();
+
 }  // namespace runtime

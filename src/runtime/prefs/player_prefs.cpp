@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/process_state.h"
 #include "runtime/prefs/memory_store.h"
 
 namespace engine {
@@ -15,10 +16,7 @@ struct PrefsState {
   int nextId = 1;
 };
 
-PrefsState& State() {
-  static PrefsState state;
-  return state;
-}
+PrefsState& State() { return ProcessState::Of<PrefsState>(); }
 
 IPlayerPrefsStore& Store() {
   PrefsState& s = State();

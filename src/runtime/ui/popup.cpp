@@ -229,10 +229,7 @@ std::vector<UIPopup*> Popups::visible() {
   return out;
 }
 
-engine::Event<const PopupNotification&>& Popups::Notifications() {
-  static engine::Event<const PopupNotification&> event;
-  return event;
-}
+engine::Event<const PopupNotification&>& Popups::Notifications() { return detail::state().popupNotifications; }
 
 UIPopup* Input::topmostPopup() {
   auto v = Popups::visible();

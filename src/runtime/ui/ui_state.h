@@ -1,5 +1,6 @@
 #pragma once
-// The framework's process-wide state: database, navigation, queue and visible popups.
+// The framework's state, one per engine: database, navigation, queue, visible popups and
+// the notifications.
 #include <deque>
 #include <map>
 #include <string>
@@ -16,6 +17,9 @@ struct State {
   engine::Handle<UIPopup> queueCurrent;
   std::vector<engine::Handle<UIPopup>> shown;  // in show order; pruned when read
   engine::Handle<engine::GameObject> canvas;
+  engine::Event<const ViewMessage&> viewMessages;
+  engine::Event<const std::string&> gameEvents;
+  engine::Event<const PopupNotification&> popupNotifications;
 };
 
 State& state();

@@ -3,16 +3,14 @@
 #include <sstream>
 
 #include "platform/engine/debug.h"
+#include "platform/engine/process_state.h"
 #include "platform/engine/scene.h"
 #include "runtime/ui/ui_state.h"
 
 namespace ui {
 
 namespace detail {
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return engine::ProcessState::Of<State>(); }
 }  // namespace detail
 
 namespace {
@@ -135,17 +133,11 @@ void Views::Hide(const std::string& category, const std::string& name, bool inst
     if (v) v->Hide(instant);
 }
 
-engine::Event<const ViewMessage&>& Views::Messages() {
-  static engine::Event<const ViewMessage&> event;
-  return event;
-}
+engine::Event<const ViewMessage&>& Views::Messages() { return ui::detail::state().viewMessages; }
 
 // ---------------------------------------------------------------- game events
 
-engine::Event<const std::string&>& GameEvents::Sent() {
-  static engine::Event<const std::string&> event;
-  return event;
-}
+engine::Event<const std::string&>& GameEvents::Sent() { return ui::detail::state().gameEvents; }
 
 void GameEvents::Send(const std::string& eventName) {
   Sent().Invoke(eventName);
@@ -209,19 +201,6 @@ bool LoadContentFolder(const std::string& folder) {
   if (ReadFile(folder + "/popups.json", text)) ok = PopupDatabase::LoadJson(text) && ok;
   if (ReadFile(folder + "/navigation.json", text)) ok = GameEvents::LoadNavigationJson(text) && ok;
   return ok;
-}
-
-void Reset() {
-  auto& s = detail::state();
-  s.popups.clear();
-  s.navigation.clear();
-  s.queue.clear();
-  s.queueCurrent.Reset();
-  s.shown.clear();
-  s.canvas.Reset();
-  Views::Messages().Clear();
-  GameEvents::Sent().Clear();
-  Popups::Notifications().Clear();
 }
 
 }  // namespace ui

@@ -9,6 +9,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/engine/process_state.h"
 #include "runtime/web/curl_util.h"
 #include "runtime/web/web_request_state.h"
 
@@ -19,7 +20,13 @@ using engine::detail::WebRequestState;
 
 namespace {
 
-WebTransport* g_current = nullptr;
+// One per engine: the transport in use and who hears of finished transfers.
+struct TransportState {
+  WebTransport* current = nullptr;
+  std::map<int, runtime::WebTransport::CompletionListener> listeners;
+  int nextListenerId = 0;
+};
+TransportState& S() { return engine::ProcessState::Of<TransportState>(); }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* state = static_cast<WebRequestState*>(user);
@@ -75,10 +82,7 @@ curl_slist* BuildHeaders(const WebRequestState& s) {
   return list;
 }
 
-std::map<int, runtime::WebTransport::CompletionListener>& CompletionListeners() {
-  static std::map<int, runtime::WebTransport::CompletionListener> listeners;
-  return listeners;
-}
+std::map<int, runtime::WebTransport::CompletionListener>& CompletionListeners() { return S().listeners; }
 
 void Complete(WebRequestState& s, WebRequestResult result, std::string error) {
   s.result = result;
@@ -92,9 +96,9 @@ void Complete(WebRequestState& s, WebRequestResult result, std::string error) {
 }  // namespace
 
 int WebTransport::AddCompletionListener(CompletionListener listener) {
-  static int nextId = 0;
-  CompletionListeners().emplace(++nextId, std::move(listener));
-  return nextId;
+  const int id = ++S().nextListenerId;
+  CompletionListeners().emplace(id, std::move(listener));
+  return id;
 }
 
 void WebTransport::RemoveCompletionListener(int id) { CompletionListeners().erase(id); }
@@ -109,15 +113,15 @@ WebTransport::WebTransport(WebTransportOptions options) : _options(std::move(opt
 }
 
 WebTransport::~WebTransport() {
-  if (g_current == this) g_current = nullptr;
+  if (S().current == this) S().current = nullptr;
   auto active = _active;
   for (auto& state : active) Abort(*state);
   curl_multi_cleanup(_multi);
   curl_share_cleanup(_share);
 }
 
-WebTransport* WebTransport::Current() { return g_current; }
-void WebTransport::SetCurrent(WebTransport* transport) { g_current = transport; }
+WebTransport* WebTransport::Current() { return S().current; }
+void WebTransport::SetCurrent(WebTransport* transport) { S().current = transport; }
 
 void WebTransport::Start(const std::shared_ptr<WebRequestState>& state) {
   WebRequestState& s = *state;

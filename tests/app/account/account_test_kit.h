@@ -13,7 +13,6 @@
 #include "app/network/player_prefs_encrypter.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/push_analytics.h"
-#include "runtime/prefs/memory_store.h"
 #include "tests/app/network/net_test_kit.h"
 
 namespace accounttest {
@@ -55,22 +54,14 @@ class AccountFixture : public nettest::NetFixture {
 
   AccountFixture() {
     EXPECT_TRUE(ui::PopupDatabase::LoadJson(kAccountPopups));
-    engine::PlayerPrefs::SetStore(std::make_shared<runtime::MemoryPlayerPrefsStore>());
     Encrypter::passPhrase = kPassPhrase;
     Encrypter::saltValue = kSalt;
     Encrypter::initVector = kInitVector;
-    Account::OnUpdateAccountInformation.Clear();
-    Account::OnUpdateAccountStatus.Clear();
-    Account::OnUpdateCollectionData.Clear();
     analytics::Analytics::Set(&recorder);
     server.SetHandler([this](const testkit::RecordedRequest& request) { return Answer(request); });
   }
   ~AccountFixture() override {
-    server.Stop();  // its handler reads this fixture's script, which goes first
-    analytics::Analytics::Reset(&recorder);
-    Account::OnUpdateAccountInformation.Clear();
-    Account::OnUpdateAccountStatus.Clear();
-    Account::OnUpdateCollectionData.Clear();
+    server.SetHandler({});  // it reads this fixture's script, which goes first
   }
 
   // Answers for one route, in order; the last repeats.

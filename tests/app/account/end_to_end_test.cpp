@@ -20,7 +20,6 @@
 #include "platform/engine/player_prefs.h"
 #include "platform/ui_views.h"
 #include "runtime/config/config.h"
-#include "runtime/prefs/memory_store.h"
 #include "runtime/web/web_transport.h"
 #include "tests/support/world/test_world.h"
 
@@ -35,7 +34,6 @@ const std::string kFirstPassword = "se&cr=et%41+42";
 class EndToEnd : public ::testing::Test {
  protected:
   EndToEnd() {
-    ui::Reset();
     _dir = tw.dataDir() / "server";
     devserver::ServerOptions options;
     options.dataDir = _dir;
@@ -54,19 +52,13 @@ class EndToEnd : public ::testing::Test {
     TesmarGroup::Utiles::PlayerPrefsEncrypter::Init(config);
     transport = std::make_unique<runtime::WebTransport>(runtime::WebTransportOptions{.caFile = config.ca_file});
     runtime::WebTransport::SetCurrent(transport.get());
-    _pump = tw.world().AddPump([this] { transport->Pump(); });
+    tw.world().AddPump([this] { transport->Pump(); });
     tw.LoadEmptyScene("Boot");
     tw.SetOnline(true);
     EXPECT_TRUE(ui::PopupDatabase::LoadJson(
         R"({"popups": [{"name": "TextOkeyPopup", "labels": ["T", "M"], "showDuration": 0.01, "hideDuration": 0.01}]})"));
-    engine::PlayerPrefs::SetStore(std::make_shared<runtime::MemoryPlayerPrefsStore>());
     TesmarGroup::Utiles::InternetConnection::Init();
-    _log = engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
-  }
-  ~EndToEnd() override {
-    engine::Debug::RemoveListener(_log);
-    tw.world().RemovePump(_pump);
-    ui::Reset();
+    engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
   }
 
   bool Run(const std::function<bool()>& done, int maxFrames = 4000) { return tw.StepUntilAnswered(done, maxFrames); }
@@ -110,15 +102,13 @@ class EndToEnd : public ::testing::Test {
   }
 
   std::atomic<std::int64_t> now{1'800'000'000};
+  std::vector<std::string> log;  // outlives the engine whose listener writes it
   testkit::TestWorld tw{1.0 / 60.0};
   std::unique_ptr<devserver::Server> server;
   std::unique_ptr<runtime::WebTransport> transport;
-  std::vector<std::string> log;
 
  private:
   fs::path _dir;
-  int _pump = -1;
-  int _log = -1;
 };
 
 TEST_F(EndToEnd, AccountLifecycleAgainstTheReferenceServer) {

@@ -21,7 +21,7 @@ constexpr const char* kAdminPassword = "k3Xw9Qa";
 class AdminPanelTest : public nettest::NetFixture {
  protected:
   AdminPanelTest() {
-    runtime::Config config;
+    platform::BuildSettings config;
     config.admin_username = "tesmar";
     config.admin_password = kAdminPassword;
     AdminPanel::Init(config);
@@ -30,10 +30,7 @@ class AdminPanelTest : public nettest::NetFixture {
     tw.Step();
   }
   ~AdminPanelTest() override {
-    server.Stop();  // its handler reads this fixture's state
-    AdminPanel::Init({});
-    engine::Object::Destroy(account->gameObject());
-    tw.Step();
+    server.SetHandler({});  // it reads this fixture's state, which goes first
   }
 
   testkit::ScriptedResponse Answer(const testkit::RecordedRequest& r) {

@@ -22,7 +22,6 @@
 #include "platform/engine/player_prefs.h"
 #include "platform/ui_views.h"
 #include "runtime/config/config.h"
-#include "runtime/prefs/memory_store.h"
 #include "runtime/web/web_transport.h"
 #include "tests/app/engagement/engagement_kit.h"
 
@@ -66,13 +65,11 @@ class ReferenceServerTest : public engagementtest::DevicesFixture {
 
     _transport = std::make_unique<runtime::WebTransport>(runtime::WebTransportOptions{.caFile = config.ca_file});
     runtime::WebTransport::SetCurrent(_transport.get());
-    _pump = tw.world().AddPump([this] { _transport->Pump(); });
-    engine::PlayerPrefs::SetStore(std::make_shared<runtime::MemoryPlayerPrefsStore>());
+    tw.world().AddPump([this] { _transport->Pump(); });
     tw.SetOnline(true);
     TesmarGroup::Utiles::InternetConnection::Init();
-    ui::Reset();
     EXPECT_TRUE(ui::PopupDatabase::LoadJson(kPopups));
-    _popups = ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
+    ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
       if (n.kind != ui::kShow) return;
       std::string line = n.name;
       for (auto& t : n.texts) line += "|" + t;
@@ -84,11 +81,6 @@ class ReferenceServerTest : public engagementtest::DevicesFixture {
     for (auto* o : {panelObject, pushObject, accountObject})
       if (o) engine::Object::Destroy(o);
     Settle();
-    ui::Popups::Notifications().Unsubscribe(_popups);
-    ui::Reset();
-    tw.world().RemovePump(_pump);
-    _transport.reset();
-    AdminPanel::Init({});
     server.reset();
     std::error_code ec;
     fs::remove_all(_folder, ec);
@@ -136,8 +128,6 @@ class ReferenceServerTest : public engagementtest::DevicesFixture {
  private:
   fs::path _folder;
   std::unique_ptr<runtime::WebTransport> _transport;
-  int _pump = -1;
-  int _popups = -1;
 };
 
 TEST_F(ReferenceServerTest, PushTokenRegisteredAfterSignInAndAdminButtonsChangeTheProfile) {

@@ -54,21 +54,19 @@ class ScreensWorld : public ::testing::Test {
   using Account = TesmarGroup::Network::Account;
 
   explicit ScreensWorld(const ServerEndpoint& endpoint) : transport({.caFile = endpoint.caFile}) {
-    ui::Reset();
-    engine::PlayerPrefs::DeleteAll();
     runtime::WebTransport::SetCurrent(&transport);
-    _pump = tw.world().AddPump([this] { transport.Pump(); });
+    tw.world().AddPump([this] { transport.Pump(); });
     tw.LoadEmptyScene("Screens");
     tw.SetOnline(true);
     EXPECT_TRUE(ui::PopupDatabase::LoadJson(kPopups));
-    _popups = ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
+    ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
       std::string line = n.name;
       for (auto& t : n.texts) line += "|" + t;
       if (n.kind == ui::kShow) popups.push_back(line);
       if (n.kind == ui::kHidden) hidden.push_back(n.name);
     });
-    _events = ui::GameEvents::Sent().Subscribe([this](const std::string& e) { gameEvents.push_back(e); });
-    _log = engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
+    ui::GameEvents::Sent().Subscribe([this](const std::string& e) { gameEvents.push_back(e); });
+    engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
     using TesmarGroup::Network::NetworkConstant;
     NetworkConstant::DOMEN = endpoint.apiHost;
     NetworkConstant::CLIENT_ID = kClientId;
@@ -79,14 +77,6 @@ class ScreensWorld : public ::testing::Test {
     TesmarGroup::Utiles::PlayerPrefsEncrypter::initVector = "0123456789abcdef";
     TesmarGroup::Utiles::InternetConnection::Init();
     analytics::Analytics::Set(&analyticsEvents);
-  }
-  ~ScreensWorld() override {
-    analytics::Analytics::Reset(&analyticsEvents);
-    engine::Debug::RemoveListener(_log);
-    ui::GameEvents::Sent().Unsubscribe(_events);
-    ui::Popups::Notifications().Unsubscribe(_popups);
-    tw.world().RemovePump(_pump);
-    ui::Reset();
   }
 
   // The account singleton in the scene, started (with nothing stored: NonAuthorize).
@@ -138,20 +128,15 @@ class ScreensWorld : public ::testing::Test {
     return names;
   }
 
-  testkit::TestWorld tw{1.0 / 60.0};
-  runtime::WebTransport transport;
-  RecordedAnalytics analyticsEvents;
-  Account* account = nullptr;
+  // The records and services outlive the engine that writes to them.
   std::vector<std::string> popups;  // "Name|label|label" at every show
   std::vector<std::string> hidden;
   std::vector<std::string> gameEvents;
   std::vector<std::string> log;
-
- private:
-  int _pump = -1;
-  int _log = -1;
-  int _popups = -1;
-  int _events = -1;
+  RecordedAnalytics analyticsEvents;
+  testkit::TestWorld tw{1.0 / 60.0};
+  runtime::WebTransport transport;
+  Account* account = nullptr;
 };
 
 // The loopback server that answers from each test's script.

@@ -64,11 +64,6 @@ class DevicesFixture : public ::testing::Test {
     push::PushMessaging::Set(&pushService);
     android::AndroidServices::Set(androidServices.get());
   }
-  ~DevicesFixture() override {
-    android::AndroidServices::Reset(androidServices.get());
-    push::PushMessaging::Reset(&pushService);
-    analytics::Analytics::Reset(&recorder);
-  }
 
   std::vector<std::string> EventNames() const {
     std::vector<std::string> out;

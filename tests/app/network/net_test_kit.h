@@ -53,37 +53,27 @@ inline constexpr const char* kPopups = R"({"popups": [
 class NetFixture : public ::testing::Test {
  protected:
   NetFixture() {
-    ui::Reset();
     runtime::WebTransport::SetCurrent(&transport);
-    _pump = tw.world().AddPump([this] { transport.Pump(); });
+    tw.world().AddPump([this] { transport.Pump(); });
     tw.LoadEmptyScene("Boot");
     tw.SetOnline(true);
     EXPECT_TRUE(ui::PopupDatabase::LoadJson(kPopups));
-    _popups = ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
+    ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
       if (n.kind == ui::kShow) {
         std::string line = n.name;
         for (auto& t : n.texts) line += "|" + t;
         popups.push_back(line);
       }
     });
-    _log = engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
+    engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
     TesmarGroup::Network::NetworkConstant::DOMEN = "127.0.0.1:" + std::to_string(server.port());
     TesmarGroup::Network::NetworkConstant::CLIENT_ID = kClientId;
     TesmarGroup::Network::NetworkConstant::SetClientSecret(kClientSecret);
     TesmarGroup::Network::NetworkConstant::RESPONSE_TIME = 10000;
     TesmarGroup::Network::NetworkConstant::CONTENT_BASE_URL = server.Url("");
     runtime::ConfigureContent({.contentBaseUrl = server.Url(""), .cacheFolder = {}});
-    runtime::ResetContent();
     TesmarGroup::Utiles::InternetConnection::Init();
     TesmarGroup::Network::AccountLocator::Set(&account);
-  }
-  ~NetFixture() override {
-    TesmarGroup::Network::AccountLocator::Reset();
-    engine::Debug::RemoveListener(_log);
-    ui::Popups::Notifications().Unsubscribe(_popups);
-    runtime::ResetContent();
-    tw.world().RemovePump(_pump);
-    ui::Reset();
   }
 
   // Frames with a little real time each, so the server's answers arrive; bounded.
@@ -108,17 +98,13 @@ class NetFixture : public ::testing::Test {
     return false;
   }
 
+  // The records outlive the engine whose listeners write them; the engine outlives what it calls.
   testkit::HttpsServer server;
+  std::vector<std::string> popups;
+  std::vector<std::string> log;
   testkit::TestWorld tw{1.0 / 60.0};
   runtime::WebTransport transport{{.caFile = server.caFile()}};
   FakeAccount account;
-  std::vector<std::string> popups;
-  std::vector<std::string> log;
-
- private:
-  int _pump = -1;
-  int _log = -1;
-  int _popups = -1;
 };
 
 // Form fields of an urlencoded body, decoded, in their order.

@@ -7,6 +7,7 @@
 #include "app/network/universal_request.h"
 #include "app/network/update_networ_constant.h"
 #include "platform/crypto.h"
+#include "runtime/config/config.h"
 #include "tests/app/network/net_test_kit.h"
 
 using namespace TesmarGroup::Network;

@@ -26,18 +26,13 @@ constexpr const char* kPopups = R"({"popups": [
 class PopupManagerTest : public ::testing::Test {
  protected:
   PopupManagerTest() {
-    ui::Reset();
     w.LoadEmptyScene();
     EXPECT_TRUE(ui::PopupDatabase::LoadJson(kPopups));
     ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
       if (n.kind == ui::kShow) shown.push_back(n.texts);
       if (n.kind == ui::kShow || n.kind == ui::kHidden) trace.push_back(n.kind + " " + n.name);
     });
-    _log = Debug::AddListener([this](LogLevel, const std::string& text) { log.push_back(text); });
-  }
-  ~PopupManagerTest() override {
-    Debug::RemoveListener(_log);
-    ui::Reset();
+    Debug::AddListener([this](LogLevel, const std::string& text) { log.push_back(text); });
   }
 
   static PopupEventArgs Args(std::string name, std::string title, std::string message) {
@@ -49,11 +44,11 @@ class PopupManagerTest : public ::testing::Test {
     return a;
   }
 
-  testkit::TestWorld w{0.1};
+  // The records outlive the engine whose listeners write them.
   std::vector<std::vector<std::string>> shown;
   std::vector<std::string> trace;
   std::vector<std::string> log;
-  int _log = 0;
+  testkit::TestWorld w{0.1};
 };
 
 TEST_F(PopupManagerTest, TextsGoIntoLabelsOnlyWhenTheirCountMatches) {

@@ -141,7 +141,7 @@ TEST_F(SequenceTest, AFailedContentDownloadShowsTheRetryPopupAndTheRetryOpensThe
   Run([] { return false; }, 20);
   EXPECT_NE(engine::SceneManager::GetActiveScene()->name(), "MainMenu");
 
-  runtime::ResetContent();
+  runtime::ConfigureContent(runtime::contentSettings());  // the catalogue is read again
   server.Route("GET", "/addressables/catalog.json", {.status = 200, .body = kCatalog});
   HideTopPopup();
   EXPECT_TRUE(Run([&] { return engine::SceneManager::GetActiveScene()->name() == "MainMenu"; }, 5000));

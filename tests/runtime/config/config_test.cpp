@@ -11,6 +11,7 @@
 #include "platform/engine/debug.h"
 #include "runtime/log/log_setup.h"
 #include "tests/support/https/test_certificates.h"
+#include "tests/support/world/test_world.h"
 
 using runtime::Config;
 using runtime::ConfigError;
@@ -28,7 +29,6 @@ class ConfigTest : public ::testing::Test {
   void TearDown() override {
     for (const auto& f : runtime::ConfigFields()) ClearVariable(f.name);
     std::filesystem::remove(_file);
-    engine::Debug::ClearSecrets();
   }
   static void ClearVariable(std::string_view name) {
     std::string v = "COMPANION_";
@@ -48,6 +48,7 @@ class ConfigTest : public ::testing::Test {
     return c;
   }
   std::filesystem::path _file;
+  testkit::TestWorld tw;  // the secrets registered here end with it
 };
 
 TEST_F(ConfigTest, FileThenEnvironment) {

@@ -23,10 +23,9 @@ class ContentTest : public ::testing::Test {
  protected:
   ContentTest() {
     runtime::WebTransport::SetCurrent(&transport);
-    _pump = tw.world().AddPump([this] { transport.Pump(); });
+    tw.world().AddPump([this] { transport.Pump(); });
     tw.LoadEmptyScene("Boot");
     runtime::ConfigureContent({.contentBaseUrl = server.Url("/"), .cacheFolder = {}});
-    runtime::ResetContent();
     SetCatalog("h1");
     server.SetHandler([this](const testkit::RecordedRequest& r) {
       std::lock_guard lock(_mutex);
@@ -41,9 +40,7 @@ class ContentTest : public ::testing::Test {
     engine::SceneManager::RegisterScene("MainScene", [](engine::Scene& s) { (void)s; });
   }
   ~ContentTest() override {
-    server.Stop();  // its handler reads this fixture's state
-    runtime::ResetContent();
-    tw.world().RemovePump(_pump);
+    server.SetHandler({});  // it reads this fixture's state, which goes first
   }
 
   void SetCatalog(const std::string& hashOfA) {
@@ -105,8 +102,8 @@ TEST_F(ContentTest, SizeDownloadAndReuseWhileTheHashHolds) {
 
   auto again = Addressables::GetDownloadSizeAsync("Main");
   EXPECT_EQ(Await(again), 0);
-  // A new run (catalogue read again) with the same hashes reuses the cache.
-  runtime::ResetContent();
+  // Configured again (catalogue read again) with the same hashes, the cache is reused.
+  runtime::ConfigureContent(runtime::contentSettings());
   auto reuse = Addressables::DownloadDependenciesAsync("AR");
   Await(reuse);
   EXPECT_EQ(reuse.Status(), AsyncOperationStatus::Succeeded);

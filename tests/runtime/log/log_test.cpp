@@ -11,6 +11,7 @@
 
 #include "platform/engine/debug.h"
 #include "runtime/log/log_setup.h"
+#include "tests/support/world/test_world.h"
 
 using engine::Debug;
 using engine::LogLevel;
@@ -19,20 +20,9 @@ namespace {
 
 class LogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runtime::ConfigureLog({.console = false});
-    Debug::ClearSecrets();
-  }
-  void TearDown() override {
-    for (int id : _ids) Debug::RemoveListener(id);
-    Debug::ClearSecrets();
-    runtime::ConfigureLog({.console = false});
-  }
-  int Listen(engine::LogListener l) {
-    _ids.push_back(Debug::AddListener(std::move(l)));
-    return _ids.back();
-  }
-  std::vector<int> _ids;
+  LogTest() { runtime::ConfigureLog({.console = false}); }
+  static int Listen(engine::LogListener l) { return Debug::AddListener(std::move(l)); }
+  testkit::TestWorld tw;
 };
 
 struct RedactCase {
@@ -74,8 +64,54 @@ TEST_F(LogTest, RegisteredSecretsAreReplacedEverywhere) {
   Debug::AddSecret("s3cr3t");
   Debug::AddSecret("s3cr3t-long");  // overlaps the shorter one; must vanish whole
   EXPECT_EQ(Debug::Redact("x abc s3cr3ts3cr3t s3cr3t-long/"), "x abc ****** ***/");
-  Debug::ClearSecrets();
-  EXPECT_EQ(Debug::Redact("s3cr3t"), "s3cr3t");
+}
+
+// Secrets, listeners and sinks belong to the engine that registered them.
+TEST(LogOfAnEngine, EndsWithTheEngine) {
+  int heardByFirst = 0;
+  {
+    testkit::TestWorld first;
+    runtime::ConfigureLog({.console = false});
+    Debug::AddSecret("fresh");
+    Debug::AddListener([&](LogLevel, const std::string&) { ++heardByFirst; });
+    EXPECT_EQ(Debug::Redact("Refresh token"), "Re*** token");
+    Debug::Log("first engine");
+    EXPECT_EQ(heardByFirst, 1);
+  }
+  testkit::TestWorld next;
+  EXPECT_EQ(Debug::Redact("Refresh token"), "Refresh token");
+  EXPECT_TRUE(runtime::CurrentLogSettings().console);  // the next engine's own sinks
+  runtime::ConfigureLog({.console = false});
+  Debug::Log("next engine");
+  EXPECT_EQ(heardByFirst, 1);
+}
+
+// A thread that logs while the engine ends reaches its listeners until the end and never after.
+TEST(LogOfAnEngine, AWriterOnAnotherThreadOutlivesTheEngineSafely) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> heard{0};
+  std::atomic<bool> ended{false};
+  std::atomic<int> heardAfterEnd{0};
+  std::thread writer;
+  runtime::ConfigureLog({.console = false});  // where lines go outside any engine
+  {
+    testkit::TestWorld tw;
+    runtime::ConfigureLog({.console = false});
+    Debug::AddListener([&](LogLevel, const std::string&) {
+      heard.fetch_add(1);
+      if (ended.load()) heardAfterEnd.fetch_add(1);
+      std::this_thread::yield();
+    });
+    writer = std::thread([&] {
+      while (!stop.load()) Debug::Log("from a worker");
+    });
+    while (heard.load() < 50) std::this_thread::yield();
+  }
+  ended.store(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  stop.store(true);
+  writer.join();
+  EXPECT_EQ(heardAfterEnd.load(), 0);
 }
 
 TEST_F(LogTest, ListenersSeeRedactedLinesWithLevelsUntilRemoved) {

@@ -27,7 +27,6 @@ constexpr const char* kNavigation = R"({"gameEvents": {
 class UiViewsTest : public ::testing::Test {
  protected:
   UiViewsTest() {
-    ui::Reset();
     w.LoadEmptyScene();
     EXPECT_TRUE(ui::PopupDatabase::LoadJson(kPopups));
     ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
@@ -39,7 +38,6 @@ class UiViewsTest : public ::testing::Test {
         [this](const ui::ViewMessage& m) { trace.push_back(m.kind + " " + m.category + "/" + m.name); });
     ui::GameEvents::Sent().Subscribe([this](const std::string& e) { trace.push_back("event " + e); });
   }
-  ~UiViewsTest() override { ui::Reset(); }
 
   ui::UIView* MakeView(const std::string& category, const std::string& name, bool active) {
     auto* go = GameObject::Create(name);
@@ -52,8 +50,8 @@ class UiViewsTest : public ::testing::Test {
     return v;
   }
 
+  std::vector<std::string> trace;  // outlives the engine whose listeners write it
   testkit::TestWorld w{0.1};
-  std::vector<std::string> trace;
 };
 
 TEST_F(UiViewsTest, DatabaseBuildsHiddenInstancesWithTemplateSlots) {
@@ -253,8 +251,11 @@ TEST_F(UiViewsTest, StartHiddenViewsAreFoundAndShownByName) {
   EXPECT_EQ(trace, (std::vector<std::string>{"show Main/Onboarding", "shown Main/Onboarding"}));
 }
 
-TEST_F(UiViewsTest, ContentFolderLoadsBothFiles) {
-  ui::Reset();
+// A new engine starts with no database and no navigation.
+TEST(UiContent, FolderLoadsBothFilesIntoAFreshEngine) {
+  testkit::TestWorld w;
+  EXPECT_EQ(ui::PopupDatabase::Find("OneText"), nullptr);
+  EXPECT_EQ(ui::GameEvents::FindReaction("LoginSuccess"), nullptr);
   auto dir = w.dataDir() / "content";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "popups.json") << kPopups;

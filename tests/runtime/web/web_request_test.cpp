@@ -68,6 +68,7 @@ class WebRequestTest : public ::testing::Test {
 
   // Declared first so that it outlives the transport's open connections.
   HttpsServer server;
+  engine::World world{std::make_unique<runtime::ManualClock>()};  // the engine the transport serves
   runtime::WebTransport transport;
 };
 
@@ -373,9 +374,8 @@ TEST_F(WebRequestTest, AbortAndDestructionEndARequestInFlight) {
 class WebRequestInWorldTest : public WebRequestTest {
  protected:
   WebRequestInWorldTest() {
-    pumpId = world.AddPump([this] { transport.Pump(); });
+    world.AddPump([this] { transport.Pump(); });
   }
-  ~WebRequestInWorldTest() override { world.RemovePump(pumpId); }
 
   // Steps frames in real time until `done`; bounded.
   bool StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
@@ -386,9 +386,6 @@ class WebRequestInWorldTest : public WebRequestTest {
     }
     return done();
   }
-
-  engine::World world{std::make_unique<runtime::ManualClock>()};
-  int pumpId = 0;
 };
 
 TEST_F(WebRequestInWorldTest, AwaitedRequestResumesInTheFrameLoop) {

@@ -38,7 +38,8 @@ HttpsServer::HttpsServer(HttpsServerOptions options) : _folder(MakeFolder()) {
   if (!_server->is_valid()) throw std::runtime_error("the test HTTPS server could not be set up");
   _server->set_tcp_nodelay(true);  // else small answers wait out delayed ACKs (~40 ms each)
   _server->set_keep_alive_max_count(1000);
-  _server->set_keep_alive_timeout(2);
+  // Short: a server stopped while a client still holds a connection waits this long at most.
+  _server->set_keep_alive_timeout(1);
   auto serve = [this](const httplib::Request& req, httplib::Response& res) { Serve(req, res); };
   _server->Get(".*", serve);  // also HEAD
   _server->Post(".*", serve);
@@ -76,8 +77,9 @@ void HttpsServer::Route(const std::string& method, const std::string& path, Scri
 }
 
 void HttpsServer::SetHandler(Handler handler) {
-  std::lock_guard lock(_mutex);
+  std::unique_lock lock(_mutex);
   _handler = std::move(handler);
+  _changed.wait(lock, [&] { return _handling == 0; });
 }
 
 std::string HttpsServer::Url(const std::string& pathAndQuery) const {
@@ -139,12 +141,21 @@ void HttpsServer::Serve(const httplib::Request& req, httplib::Response& res) {
       routed = true;
     } else {
       handler = _handler;
+      if (handler) ++_handling;
     }
   }
   _changed.notify_all();
   if (!routed) {
     if (handler) {
-      answer = handler(record);
+      try {
+        answer = handler(record);
+      } catch (...) { answer.status = 500; }
+      handler = nullptr;  // the copy may hold what the fixture owns
+      {
+        std::lock_guard lock(_mutex);
+        --_handling;
+      }
+      _changed.notify_all();
     } else {
       answer.status = 404;
       answer.body = "not found";

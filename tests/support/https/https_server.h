@@ -69,6 +69,8 @@ class HttpsServer {
   // Exact method and path (query ignored). Routes win over the handler; without either
   // the answer is 404.
   void Route(const std::string& method, const std::string& path, ScriptedResponse response);
+  // Once it returns, the previous handler is not running and is never called again: a
+  // fixture whose handler reads its own members sets an empty one before they go.
   void SetHandler(Handler handler);
 
   int port() const { return _port; }
@@ -100,6 +102,7 @@ class HttpsServer {
   mutable std::condition_variable _changed;
   bool _stopping = false;
   bool _stopped = false;
+  int _handling = 0;  // handler calls in progress
   std::map<std::pair<std::string, std::string>, ScriptedResponse> _routes;
   Handler _handler;
   std::vector<RecordedRequest> _requests;

@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "runtime/core/application_state.h"
-
 namespace testkit {
 
 namespace {
@@ -20,7 +18,6 @@ std::filesystem::path MakeTempDir() {
 }  // namespace
 
 TestWorld::TestWorld(double frameSeconds) {
-  runtime::ApplicationState::ResetForNewWorld();
   auto clock = std::make_unique<runtime::ManualClock>(frameSeconds);
   _clock = clock.get();
   _world = std::make_unique<engine::World>(std::move(clock));

@@ -1,6 +1,8 @@
 #pragma once
-// A world for tests: manual clock, temporary data folder, switchable reachability, and
-// frame stepping that is always bounded so no test can hang.
+// The whole engine for a test: manual clock, temporary data folder, switchable reachability,
+// and frame stepping that is always bounded so no test can hang. Every process-wide value
+// (registries, log secrets and listeners, stored settings, installed services, the
+// application's statics) belongs to it, so each test starts clean and nothing needs undoing.
 #include <gtest/gtest.h>
 
 #include <chrono>

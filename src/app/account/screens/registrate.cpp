@@ -10,7 +10,6 @@
 #include "app/network/network_constant.h"
 #include "platform/engine/debug.h"
 #include "platform/ui_views.h"
-#include "runtime/config/config.h"
 
 using namespace AccountScreens;
 using TesmarGroup::Network::Account;
@@ -28,7 +27,7 @@ std::string SignInBody(const std::string& name, const std::string& pass) {
 
 }  // namespace
 
-void Registrate::ConfigureDemo(const runtime::Config& config) {
+void Registrate::ConfigureDemo(const platform::BuildSettings& config) {
   SetDemoAccount(config.demo_email_domain, config.demo_password);
 }
 

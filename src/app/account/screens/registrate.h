@@ -4,13 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/build_settings.h"
 #include "platform/engine/component.h"
+#include "platform/engine/process_state.h"
 #include "platform/engine/task.h"
 #include "platform/engine/ui_controls.h"
-
-namespace runtime {
-struct Config;
-}
 
 class Registrate : public engine::Component {
  public:
@@ -22,7 +20,7 @@ class Registrate : public engine::Component {
 
   // The demo account's e-mail domain and password are build settings; with either missing the
   // demo sign-up sends nothing and logs its failure line.
-  static void ConfigureDemo(const runtime::Config& config);
+  static void ConfigureDemo(const platform::BuildSettings& config);
   static void SetDemoAccount(std::string emailDomain, std::string password);
 
   void OnEnable() override;
@@ -39,6 +37,6 @@ class Registrate : public engine::Component {
   engine::Task<void> SendRoutine(std::string name, std::string mail, std::string pass);
   engine::Task<void> SignInAfterCreation(std::string postData);
 
-  static inline std::string _demoEmailDomain;
-  static inline std::string _demoPassword;
+  static inline engine::Static<std::string> _demoEmailDomain;
+  static inline engine::Static<std::string> _demoPassword;
 };

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/process_state.h"
 #include "platform/engine/task.h"
 #include "platform/engine/ui_controls.h"
 
 class RestorePassword : public engine::Component {
  public:
-  static inline std::optional<std::string> Email;
-  static inline std::optional<std::string> Pincode;
+  static inline engine::Static<std::optional<std::string>> Email;
+  static inline engine::Static<std::optional<std::string>> Pincode;
 
   engine::Handle<engine::InputField> password;
   engine::Handle<engine::InputField> passwordConfirm;
