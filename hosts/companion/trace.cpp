@@ -121,6 +121,9 @@ void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics)
   _sceneSub = world.AddSceneListener([this](const std::string& name, const std::string& action) {
     Write("scene", {{"name", name}, {"action", action}});
   });
+  _templateSceneSub = world.AddTemplateSceneListener([this](const std::string& name, const std::string& action) {
+    Write("scene", {{"name", name}, {"action", action}, {"template", true}});
+  });
   // The service's listeners may be called from other threads; the application reports from
   // the main thread, which is the only one writing records.
   _analyticsSub = analytics.AddListener([this](const analytics::AnalyticsEvent& e) {
@@ -169,6 +172,7 @@ void Trace::Detach() {
   ui::GameEvents::Sent().Unsubscribe(_eventSub);
   TesmarGroup::Network::Account::OnUpdateAccountStatus.Unsubscribe(_statusSub);
   if (_world) _world->RemoveSceneListener(_sceneSub);
+  if (_world) _world->RemoveTemplateSceneListener(_templateSceneSub);
   if (_analytics) _analytics->RemoveListener(_analyticsSub);
   engine::Debug::RemoveListener(_logSub);
   engine::PlayerPrefs::RemoveChangeListener(_prefsSub);

@@ -17,7 +17,8 @@
 // the data folder, with an index file); a cached bundle is reused while the catalogue gives
 // the same hash, and fetched again when the hash changes. A key's "scene" names a scene that
 // the application registered with engine::SceneManager: loading the key makes sure its bundles
-// are cached, then loads that scene.
+// are cached, then loads that scene. A key's "asset" names a template inside its bundles (read by
+// the bundle reader, see platform/asset_bundles.h); without one, the first asset of its first bundle.
 //
 // Everything runs on the main thread; operations advance in the frame loop.
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/task.h"
 
@@ -82,6 +84,27 @@ class AsyncOperationHandle {
   std::shared_ptr<AsyncOperation> _op;
 };
 
+// An operation whose result is a template.
+class AssetOperation : public AsyncOperation {
+ public:
+  // Null until it succeeded.
+  virtual engine::TemplatePtr Result() const = 0;
+};
+
+class AssetOperationHandle : public AsyncOperationHandle {
+ public:
+  AssetOperationHandle() = default;
+  explicit AssetOperationHandle(std::shared_ptr<AssetOperation> op) : AsyncOperationHandle(op), _asset(std::move(op)) {}
+  engine::TemplatePtr Result() const { return _asset ? _asset->Result() : nullptr; }
+  void Release() {
+    AsyncOperationHandle::Release();
+    _asset.reset();
+  }
+
+ private:
+  std::shared_ptr<AssetOperation> _asset;
+};
+
 class Addressables {
  public:
   // Reads the catalogue once; later calls return at once. Throws ContentException when it
@@ -105,6 +128,10 @@ class Addressables {
   static AsyncOperationHandle LoadSceneAsync(std::string key,
                                              engine::LoadSceneMode mode = engine::LoadSceneMode::Single,
                                              bool activateOnLoad = true, int priority = 100);
+
+  // Caches the key's bundles when needed and loads its template. The operation fails for an
+  // unknown key, a bundle that cannot be fetched or opened, or a missing asset.
+  static AssetOperationHandle LoadAssetAsync(std::string key);
 
   // Forgets the catalogue; the next call reads it again.
   static void ClearResourceLocators();

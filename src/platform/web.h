@@ -142,7 +142,7 @@ struct HttpResponse {
 };
 
 struct HttpClientOptions {
-  std::string caFile{};  // empty: the system's trust store
+  std::string caFile{};  // empty: the engine transport's CA file when it has one, else the system's store
   int threads = 2;
 };
 

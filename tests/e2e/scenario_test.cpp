@@ -156,4 +156,25 @@ TEST(TraceRecords, LogLinesFromOtherThreadsAreRecordedOnTheMainThread) {
   trace.Detach();
 }
 
+TEST(TraceRecords, TemplateSceneSwitchesAreSceneRecordsMarkedAsTemplates) {
+  testkit::TestWorld world;
+  runtime::RecordingAnalytics analytics;
+  companion::Trace trace("");
+  trace.Attach(world.world(), analytics);
+  world.LoadEmptyScene("Main");
+  engine::SceneManager::NotifyTemplateScene("Posters", "activate");
+  const nlohmann::json* engineScene = nullptr;
+  const nlohmann::json* templateScene = nullptr;
+  for (auto& r : trace.records()) {
+    if (r.value("kind", "") != "scene") continue;
+    if (r.value("name", "") == "Main") engineScene = &r;
+    if (r.value("name", "") == "Posters") templateScene = &r;
+  }
+  ASSERT_TRUE(engineScene && templateScene);
+  EXPECT_FALSE(engineScene->contains("template"));
+  EXPECT_EQ(templateScene->value("action", ""), "activate");
+  EXPECT_EQ(templateScene->value("template", false), true);
+  trace.Detach();
+}
+
 }  // namespace

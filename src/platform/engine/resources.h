@@ -3,6 +3,7 @@
 // resources, instantiated under a parent, loaded by path, also asynchronously.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/engine/game_object.h"
@@ -16,8 +17,11 @@ class Template {
  public:
   Template(std::string path, TemplateBuilder builder) : _path(std::move(path)), _builder(std::move(builder)) {}
   const std::string& path() const { return _path; }
+  const TemplateBuilder& builder() const { return _builder; }
   // Builds under `parent` (or at the active scene's root); the root is named after the template.
   GameObject* Instantiate(GameObject* parent = nullptr) const;
+  // The same, left inactive: none of its hooks runs until it is activated.
+  GameObject* InstantiateInactive(GameObject* parent = nullptr) const;
 
  private:
   std::string _path;
@@ -48,6 +52,9 @@ class Resources {
   static TemplatePtr Load(const std::string& path);  // null when absent
   static ResourceRequest LoadAsync(const std::string& path);
   static GameObject* Instantiate(const std::string& path, GameObject* parent = nullptr);
+  // Text assets (data assets kept as text, e.g. JSON records) by path.
+  static void RegisterText(const std::string& path, std::string text);
+  static std::optional<std::string> LoadText(const std::string& path);  // none when absent
 };
 
 }  // namespace engine

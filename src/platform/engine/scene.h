@@ -79,6 +79,11 @@ class SceneManager {
   // Hosts and the trace see scene changes: action is "load", "activate", "deactivate" or "destroy".
   static int AddSceneListener(std::function<void(const std::string& name, const std::string& action)> listener);
   static void RemoveSceneListener(int id);
+  // Template scenes switched inside the running scene report "activate", "deactivate" and
+  // "destroy" to listeners of their own (the trace marks them as template scenes).
+  static void NotifyTemplateScene(const std::string& name, const std::string& action);
+  static int AddTemplateSceneListener(std::function<void(const std::string& name, const std::string& action)> listener);
+  static void RemoveTemplateSceneListener(int id);
 
   // The first active and enabled component of type T in the loaded scenes.
   template <class T>

@@ -15,6 +15,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/process_state.h"
 #include "platform/web.h"
+#include "runtime/content/asset_bundle_reader.h"
 #include "runtime/content/content_settings.h"
 
 namespace fs = std::filesystem;
@@ -32,6 +33,7 @@ struct BundleInfo {
 struct KeyInfo {
   std::vector<std::string> bundles;
   std::string scene;
+  std::string asset;
 };
 
 struct Catalog {
@@ -98,6 +100,7 @@ Catalog ParseCatalog(const std::string& text) {
     KeyInfo info;
     info.bundles = k.value("bundles", std::vector<std::string>{});
     info.scene = k.value("scene", std::string());
+    info.asset = k.value("asset", std::string());
     for (auto& bundle : info.bundles)
       if (!catalog.bundles.count(bundle))
         throw content::ContentException("The content catalogue's key " + name + " names an unknown bundle " + bundle);
@@ -169,7 +172,8 @@ const KeyInfo& RequireKey(const std::string& key) {
 
 // ---- operations ----
 
-class Operation : public content::AsyncOperation {
+template <class Base>
+class OperationOf : public Base {
  public:
   bool IsDone() const override { return _done; }
   content::AsyncOperationStatus Status() const override { return _status; }
@@ -194,6 +198,14 @@ class Operation : public content::AsyncOperation {
   bool _done = false;
   content::AsyncOperationStatus _status = content::AsyncOperationStatus::None;
   std::string _error;
+};
+
+using Operation = OperationOf<content::AsyncOperation>;
+
+class AssetOp : public OperationOf<content::AssetOperation> {
+ public:
+  engine::TemplatePtr Result() const override { return asset; }
+  engine::TemplatePtr asset;
 };
 
 engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<BundleFetch> fetch) {
@@ -233,7 +245,8 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
 }
 
 // Fetches the key's bundles that are not cached, reporting bytes into `op`.
-engine::Task<void> CacheBundles(KeyInfo key, std::shared_ptr<Operation> op) {
+template <class Op>
+engine::Task<void> CacheBundles(KeyInfo key, std::shared_ptr<Op> op) {
   auto index = ReadIndex();
   std::vector<std::pair<std::string, BundleInfo>> pending;
   for (auto& name : key.bundles) {
@@ -284,6 +297,30 @@ engine::Task<void> RunLoadScene(std::string key, engine::LoadSceneMode mode, std
     while (!load.isDone()) co_await engine::NextFrame();
     op->Succeed();
   } catch (const std::exception& e) { op->Fail("Loading the scene of " + key + " failed: " + e.what()); }
+}
+
+engine::Task<void> RunLoadAsset(std::string key, std::shared_ptr<AssetOp> op) {
+  try {
+    co_await content::Addressables::InitializeAsync();
+    KeyInfo info = RequireKey(key);
+    co_await CacheBundles(info, op);
+    auto index = ReadIndex();
+    for (auto& name : info.bundles) {
+      auto cached = index.find(name);
+      if (cached == index.end()) throw content::ContentException("The bundle " + name + " is not in the cache");
+      const fs::path file = fs::path(BundleCacheFolder()) / cached->second.file;
+      engine::AssetBundlePtr bundle =
+          OpenBundleFile(file.string(), AddressablesUrl() + S().catalog->bundles.at(name).file, name);
+      auto names = bundle->GetAllAssetNames();
+      if (info.asset.empty() && !names.empty()) op->asset = bundle->LoadAsset(names.front());
+      if (!info.asset.empty()) op->asset = bundle->LoadAsset(info.asset);
+      if (op->asset) break;
+    }
+    if (!op->asset)
+      throw content::ContentException("The key " + key + " holds no asset" +
+                                      (info.asset.empty() ? "" : " " + info.asset));
+    op->Succeed();
+  } catch (const std::exception& e) { op->Fail("Loading the asset of " + key + " failed: " + e.what()); }
 }
 
 }  // namespace
@@ -391,11 +428,17 @@ AsyncOperationHandle Addressables::LoadSceneAsync(std::string key, engine::LoadS
   return AsyncOperationHandle(op);
 }
 
+AssetOperationHandle Addressables::LoadAssetAsync(std::string key) {
+  auto op = std::make_shared<runtime::AssetOp>();
+  runtime::RunLoadAsset(std::move(key), op).Forget("load asset");
+  return AssetOperationHandle(op);
+}
+
 void Addressables::ClearResourceLocators() { S().catalog.reset(); }
 
 bool Caching::ClearCache() {
   // Files being written now would come back into an index that no longer knows them.
-  if (!S().inFlight.empty()) {
+  if (!S().inFlight.empty() || runtime::BundleDownloadsInFlight()) {
     engine::Debug::LogWarning("The bundle cache is in use and was not cleared");
     return false;
   }

@@ -16,4 +16,7 @@ const ContentSettings& contentSettings();
 // The folder bundles are cached in now.
 std::string BundleCacheFolder();
 
+// Whether bundle downloads by URL are in flight (the cache cannot be cleared meanwhile).
+bool BundleDownloadsInFlight();
+
 }  // namespace runtime

@@ -8,8 +8,10 @@ namespace engine {
 namespace {
 struct Templates {
   std::map<std::string, TemplatePtr> byPath;
+  std::map<std::string, std::string> texts;  // text assets
 };
 std::map<std::string, TemplatePtr>& Registry() { return ProcessState::Of<Templates>().byPath; }
+std::map<std::string, std::string>& Texts() { return ProcessState::Of<Templates>().texts; }
 std::string LastSegment(const std::string& path) {
   auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -17,15 +19,20 @@ std::string LastSegment(const std::string& path) {
 }  // namespace
 
 GameObject* Template::Instantiate(GameObject* parent) const {
+  GameObject* root = InstantiateInactive(parent);
+  root->SetActive(true);
+  return root;
+}
+
+GameObject* Template::InstantiateInactive(GameObject* parent) const {
   World* w = World::Current();
   if (!w) throw std::logic_error("no current world");
   // Built detached and inactive, so no hook runs before the whole tree exists.
   GameObject* root = GameObject::Create(LastSegment(_path), nullptr);
-  const bool wasActive = root->activeSelf();
   root->SetActive(false);
   if (_builder) _builder(*root);
+  root->SetActive(false);
   if (parent) root->SetParent(parent);
-  root->SetActive(wasActive);
   return root;
 }
 
@@ -47,6 +54,12 @@ ResourceRequest Resources::LoadAsync(const std::string& path) {
 GameObject* Resources::Instantiate(const std::string& path, GameObject* parent) {
   auto t = Load(path);
   return t ? t->Instantiate(parent) : nullptr;
+}
+void Resources::RegisterText(const std::string& path, std::string text) { Texts()[path] = std::move(text); }
+std::optional<std::string> Resources::LoadText(const std::string& path) {
+  auto it = Texts().find(path);
+  if (it == Texts().end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace engine

@@ -81,6 +81,16 @@ void SceneManager::RemoveSceneListener(int id) {
   if (World* w = World::Current()) w->RemoveSceneListener(id);
 }
 
+void SceneManager::NotifyTemplateScene(const std::string& name, const std::string& action) {
+  if (World* w = World::Current()) w->NotifyTemplateScene(name, action);
+}
+int SceneManager::AddTemplateSceneListener(std::function<void(const std::string&, const std::string&)> listener) {
+  return CurrentWorld().AddTemplateSceneListener(std::move(listener));
+}
+void SceneManager::RemoveTemplateSceneListener(int id) {
+  if (World* w = World::Current()) w->RemoveTemplateSceneListener(id);
+}
+
 void DontDestroyOnLoad(GameObject* object) {
   if (!object) return;
   while (object->parent()) object = object->parent();

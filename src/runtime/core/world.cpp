@@ -202,6 +202,19 @@ void World::NotifyScene(const std::string& name, const std::string& action) {
   for (auto& [id, l] : copy) l(name, action);
 }
 
+int World::AddTemplateSceneListener(std::function<void(const std::string&, const std::string&)> listener) {
+  int id = ++_nextListenerId;
+  _templateSceneListeners.emplace(id, std::move(listener));
+  return id;
+}
+
+void World::RemoveTemplateSceneListener(int id) { _templateSceneListeners.erase(id); }
+
+void World::NotifyTemplateScene(const std::string& name, const std::string& action) {
+  auto copy = _templateSceneListeners;
+  for (auto& [id, l] : copy) l(name, action);
+}
+
 void World::RequestResourceLoad(std::shared_ptr<ResourceRequest::State> state, std::string path) {
   _resourceRequests.emplace_back(std::move(state), std::move(path));
 }

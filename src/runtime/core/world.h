@@ -63,6 +63,9 @@ class World {
   int AddSceneListener(std::function<void(const std::string&, const std::string&)> listener);
   void RemoveSceneListener(int id);
   void NotifyScene(const std::string& name, const std::string& action);
+  int AddTemplateSceneListener(std::function<void(const std::string&, const std::string&)> listener);
+  void RemoveTemplateSceneListener(int id);
+  void NotifyTemplateScene(const std::string& name, const std::string& action);
 
   void QueueDestroy(Object* object);
   void OnComponentEnabled(Component* c);
@@ -123,6 +126,7 @@ class World {
   std::vector<PendingLoad> _sceneRequests;
   std::vector<std::pair<std::shared_ptr<ResourceRequest::State>, std::string>> _resourceRequests;
   std::map<int, std::function<void(const std::string&, const std::string&)>> _sceneListeners;
+  std::map<int, std::function<void(const std::string&, const std::string&)>> _templateSceneListeners;
   int _nextListenerId = 0;
 
   std::vector<Component*> _phase[PhaseCount];

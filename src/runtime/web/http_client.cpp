@@ -10,6 +10,7 @@
 #include "platform/engine/main_thread.h"
 #include "platform/web.h"
 #include "runtime/web/curl_util.h"
+#include "runtime/web/web_transport.h"
 
 namespace engine {
 
@@ -43,6 +44,16 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<HttpResponse*>(user);
   runtime::web::ParseHeaderLine(std::string_view(data, size * count), r->headers, r->reasonPhrase);
   return size * count;
+}
+
+const char* MethodName(HttpMethod method) {
+  switch (method) {
+    case HttpMethod::Get: return "GET";
+    case HttpMethod::Post: return "POST";
+    case HttpMethod::Put: return "PUT";
+    case HttpMethod::Head: return "HEAD";
+  }
+  return "GET";
 }
 
 }  // namespace
@@ -87,7 +98,9 @@ struct HttpClient::Impl {
       }
       std::optional<HttpResponse> response = Perform(multi, easy, job.request);
       // The pending record holds a main-thread context, so it is always let go there.
-      MainThread::Post([pending = std::move(job.pending), response = std::move(response)]() mutable {
+      MainThread::Post([pending = std::move(job.pending), response = std::move(response),
+                        method = std::string(MethodName(job.request.method)), url = job.request.url]() mutable {
+        if (response) runtime::WebTransport::NotifyCompletion(method, url, response->statusCode, response->error);
         if (!response || pending->abandoned) return;
         pending->response = std::move(*response);
         detail::Resume(pending->context, pending->handle);
@@ -183,6 +196,10 @@ struct HttpClient::Impl {
 
 HttpClient::HttpClient(HttpClientOptions options) : _impl(std::make_shared<Impl>()) {
   runtime::web::EnsureCurlInitialized();
+  // The run trusts what its engine transport trusts (a local run's own CA).
+  if (options.caFile.empty())
+    if (runtime::WebTransport* transport = runtime::WebTransport::Current())
+      options.caFile = transport->options().caFile;
   _impl->options = std::move(options);
   _impl->share = curl_share_init();
   curl_share_setopt(_impl->share, CURLSHOPT_LOCKFUNC, &Impl::Lock);

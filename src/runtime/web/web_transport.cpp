@@ -103,6 +103,13 @@ int WebTransport::AddCompletionListener(CompletionListener listener) {
 
 void WebTransport::RemoveCompletionListener(int id) { CompletionListeners().erase(id); }
 
+void WebTransport::NotifyCompletion(const std::string& method, const std::string& url, int64_t status,
+                                    const std::string& error) {
+  if (CompletionListeners().empty()) return;
+  const auto listeners = CompletionListeners();
+  for (const auto& [id, listener] : listeners) listener(method, url, status, error);
+}
+
 WebTransport::WebTransport(WebTransportOptions options) : _options(std::move(options)) {
   web::EnsureCurlInitialized();
   _multi = curl_multi_init();

@@ -42,6 +42,9 @@ class WebTransport {
       std::function<void(const std::string& method, const std::string& url, int64_t status, const std::string& error)>;
   static int AddCompletionListener(CompletionListener listener);
   static void RemoveCompletionListener(int id);
+  // Tells the listeners of a request that ended elsewhere (the HTTP client's); main thread only.
+  static void NotifyCompletion(const std::string& method, const std::string& url, int64_t status,
+                               const std::string& error);
 
   // Advances every transfer and finishes those that completed. Never blocks.
   void Pump();

@@ -1,0 +1,39 @@
+#pragma once
+// What a view listener watches for and what it does: a view of a category and name, a kind of
+// view message, and the scene operation to run.
+#include <string>
+
+namespace TesmarGroup::PrefabScenes {
+
+enum class BehaviourOnInvoke {
+  None = 0,
+  LoadScene = 1,
+  AdditiveLoadScene = 2,
+  UnloadScene = 3,
+  UnloadAllScenes = 4,
+  Destroy = 5
+};
+
+class ViewListener {
+ public:
+  std::string ViewCategory;
+  std::string ViewName;
+  std::string ToString() const { return ViewCategory + "/" + ViewName; }
+};
+
+class PrefabSceneViewListener : public ViewListener {
+ public:
+  std::string ViewBehaviorType = "show";
+  BehaviourOnInvoke OnInvoke = BehaviourOnInvoke::None;
+  std::string SceneName;
+  bool ShowLoadingScreen = false;
+  std::string LoadingScreenName;
+  int LoadingScreenDuration = 1;
+
+  // Ordinal comparison of kind, category and name.
+  bool Matches(const std::string& kind, const std::string& category, const std::string& name) const {
+    return ViewBehaviorType == kind && ViewCategory == category && ViewName == name;
+  }
+};
+
+}  // namespace TesmarGroup::PrefabScenes

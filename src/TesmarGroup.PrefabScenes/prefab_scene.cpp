@@ -1,0 +1,22 @@
+#include "TesmarGroup.PrefabScenes/prefab_scene.h"
+
+namespace TesmarGroup::PrefabScenes {
+
+bool PrefabScene::IsOnRootOf(const engine::TemplatePtr& prefab) {
+  if (!prefab) return false;
+  engine::GameObject* probe = prefab->InstantiateInactive();
+  const bool carries = probe->GetComponent<PrefabScene>() != nullptr;
+  engine::Object::Destroy(probe);
+  return carries;
+}
+
+engine::TemplatePtr PrefabScene::EnsureOnRootOf(const engine::TemplatePtr& prefab) {
+  if (!prefab || IsOnRootOf(prefab)) return prefab;
+  return std::make_shared<const engine::Template>(prefab->path(),
+                                                  [inner = prefab->builder()](engine::GameObject& root) {
+                                                    if (inner) inner(root);
+                                                    root.GetOrAddComponent<PrefabScene>();
+                                                  });
+}
+
+}  // namespace TesmarGroup::PrefabScenes
