@@ -23,9 +23,9 @@ bool CustomScene::IsActiveScene() const {
 }
 
 CustomScene::PrefabScene* CustomScene::Instantiate() {
-  // The copy starts inactive; the manager activates it a frame later, so its enable event
-  // fires only then.
-  engine::GameObject* copy = _scenePrefab->InstantiateInactive();
+  // The copy starts inactive whatever the template's own state; the manager activates it a
+  // frame later, so its enable event fires only then.
+  engine::GameObject* copy = _scenePrefab->Instantiate(nullptr, false);
   PrefabScene* scene = copy->GetComponent<PrefabScene>();
   if (!scene) {
     engine::Debug::LogError("template of \"" + sceneName + "\" has no PrefabScene on its root");

@@ -4,7 +4,7 @@ namespace TesmarGroup::PrefabScenes {
 
 bool PrefabScene::IsOnRootOf(const engine::TemplatePtr& prefab) {
   if (!prefab) return false;
-  engine::GameObject* probe = prefab->InstantiateInactive();
+  engine::GameObject* probe = prefab->Instantiate(nullptr, false);
   const bool carries = probe->GetComponent<PrefabScene>() != nullptr;
   engine::Object::Destroy(probe);
   return carries;
@@ -12,11 +12,13 @@ bool PrefabScene::IsOnRootOf(const engine::TemplatePtr& prefab) {
 
 engine::TemplatePtr PrefabScene::EnsureOnRootOf(const engine::TemplatePtr& prefab) {
   if (!prefab || IsOnRootOf(prefab)) return prefab;
-  return std::make_shared<const engine::Template>(prefab->path(),
-                                                  [inner = prefab->builder()](engine::GameObject& root) {
-                                                    if (inner) inner(root);
-                                                    root.GetOrAddComponent<PrefabScene>();
-                                                  });
+  return std::make_shared<const engine::Template>(
+      prefab->path(),
+      [inner = prefab->builder()](engine::GameObject& root) {
+        if (inner) inner(root);
+        root.GetOrAddComponent<PrefabScene>();
+      },
+      prefab->rootActive());
 }
 
 }  // namespace TesmarGroup::PrefabScenes

@@ -15,17 +15,20 @@ using TemplateBuilder = std::function<void(GameObject& root)>;
 // A loaded template. Instantiating it builds a new tree.
 class Template {
  public:
-  Template(std::string path, TemplateBuilder builder) : _path(std::move(path)), _builder(std::move(builder)) {}
+  Template(std::string path, TemplateBuilder builder, bool rootActive = true)
+      : _path(std::move(path)), _builder(std::move(builder)), _rootActive(rootActive) {}
   const std::string& path() const { return _path; }
-  const TemplateBuilder& builder() const { return _builder; }
   // Builds under `parent` (or at the active scene's root); the root is named after the template.
-  GameObject* Instantiate(GameObject* parent = nullptr) const;
-  // The same, left inactive: none of its hooks runs until it is activated.
-  GameObject* InstantiateInactive(GameObject* parent = nullptr) const;
+  // An inactive instance wakes nothing until it is activated.
+  GameObject* Instantiate(GameObject* parent = nullptr) const { return Instantiate(parent, _rootActive); }
+  GameObject* Instantiate(GameObject* parent, bool active) const;
+  bool rootActive() const { return _rootActive; }
+  const TemplateBuilder& builder() const { return _builder; }
 
  private:
   std::string _path;
   TemplateBuilder _builder;
+  bool _rootActive;
 };
 
 using TemplatePtr = std::shared_ptr<const Template>;
@@ -47,7 +50,7 @@ class ResourceRequest {
 
 class Resources {
  public:
-  static void Register(const std::string& path, TemplateBuilder builder);
+  static void Register(const std::string& path, TemplateBuilder builder, bool rootActive = true);
   static bool Has(const std::string& path);
   static TemplatePtr Load(const std::string& path);  // null when absent
   static ResourceRequest LoadAsync(const std::string& path);

@@ -18,26 +18,20 @@ std::string LastSegment(const std::string& path) {
 }
 }  // namespace
 
-GameObject* Template::Instantiate(GameObject* parent) const {
-  GameObject* root = InstantiateInactive(parent);
-  root->SetActive(true);
-  return root;
-}
-
-GameObject* Template::InstantiateInactive(GameObject* parent) const {
+GameObject* Template::Instantiate(GameObject* parent, bool active) const {
   World* w = World::Current();
   if (!w) throw std::logic_error("no current world");
   // Built detached and inactive, so no hook runs before the whole tree exists.
   GameObject* root = GameObject::Create(LastSegment(_path), nullptr);
   root->SetActive(false);
   if (_builder) _builder(*root);
-  root->SetActive(false);
   if (parent) root->SetParent(parent);
+  root->SetActive(active);
   return root;
 }
 
-void Resources::Register(const std::string& path, TemplateBuilder builder) {
-  Registry()[path] = std::make_shared<const Template>(path, std::move(builder));
+void Resources::Register(const std::string& path, TemplateBuilder builder, bool rootActive) {
+  Registry()[path] = std::make_shared<const Template>(path, std::move(builder), rootActive);
 }
 bool Resources::Has(const std::string& path) { return Registry().count(path) > 0; }
 TemplatePtr Resources::Load(const std::string& path) {
