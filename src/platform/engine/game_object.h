@@ -27,6 +27,9 @@ struct Quaternion {
   static Quaternion Identity() { return {}; }
   // Rotation of `degrees` about the unit axis (x, y, z).
   static Quaternion AngleAxis(float degrees, Vector3 axis);
+  // Rotation about z, then x, then y, in degrees.
+  static Quaternion Euler(Vector3 degrees);
+  Vector3 eulerAngles() const;
   friend Quaternion operator*(Quaternion a, Quaternion b) {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
             a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
@@ -53,6 +56,12 @@ class GameObject final : public Object {
   GameObject* Find(std::string_view path) const;
   // Names from the scene root joined with "/".
   std::string path() const;
+  // The place among its siblings (or its scene's roots); later siblings draw over earlier ones.
+  int GetSiblingIndex() const;
+  // Moves it to `index` among its siblings; an index past the end makes it the last.
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling() { SetSiblingIndex(-1); }
 
   bool activeSelf() const { return _activeSelf; }
   bool activeInHierarchy() const { return _activeInHierarchy; }
@@ -71,6 +80,9 @@ class GameObject final : public Object {
   Quaternion rotation() const;
   void SetRotation(Quaternion world);
   Vector3 lossyScale() const;
+  // The local rotation as angles in degrees about z, then x, then y (each read in 0..360).
+  Vector3 localEulerAngles() const;
+  void SetLocalEulerAngles(Vector3 degrees);
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {

@@ -1,6 +1,6 @@
 #pragma once
 // Small UI controls as components: labels, images, buttons, input fields, toggles,
-// sliders, canvas groups, scroll areas and a layout placeholder. Hosts and tests drive
+// sliders, canvas groups, scroll areas and raw images. Hosts and tests drive
 // them through the same operations a user's touch would (Click, SetTextWithEvent, ...).
 #include <cstdint>
 #include <memory>
@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/event_system.h"
 #include "platform/engine/events.h"
+#include "platform/engine/geometry.h"
+#include "platform/engine/rect_transform.h"
 
 namespace engine {
-
-struct Vector2 {
-  float x = 0, y = 0;
-  friend bool operator==(Vector2, Vector2) = default;
-};
-
-struct Rect {
-  float x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(Rect, Rect) = default;
-};
 
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
@@ -74,24 +67,47 @@ class Text : public Component {
  public:
   std::string text;
   Color color;
+  float fontSize = 36;
+  bool richText = true;       // <b>, <color=...>, <link="id">... are tags, not characters
+  bool raycastTarget = true;  // takes pointer events
 };
 
 class Image : public Component {
  public:
   SpritePtr sprite;
   Color color;
+  bool raycastTarget = true;
   // A filled image draws `fillAmount` of itself, from 0 (nothing) to 1 (whole): progress bars.
   enum class Type { Simple, Filled };
   Type type = Type::Simple;
   float fillAmount = 1;
 };
 
-class Button : public Component {
+// A texture drawn through a rectangle of it (fractions of its size).
+class RawImage : public Component {
+ public:
+  TexturePtr texture;
+  Color color;
+  Rect uvRect{0, 0, 1, 1};
+  bool raycastTarget = true;
+};
+
+class Button : public Component, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
  public:
   bool interactable = true;
   UnityEvent<> onClick;
   // A tap: fires onClick when the button can be pressed. Returns whether it fired.
   bool Click();
+  // Held down by a pointer (between its down and up events).
+  bool isPressed() const { return _pressed; }
+
+  void OnPointerDown(PointerEventData& eventData) override;
+  void OnPointerUp(PointerEventData& eventData) override;
+  void OnPointerClick(PointerEventData& eventData) override;
+  void OnDisable() override { _pressed = false; }
+
+ private:
+  bool _pressed = false;
 };
 
 class InputField : public Component {
@@ -173,31 +189,47 @@ class CanvasGroup : public Component {
   bool blocksRaycasts = true;
 };
 
-class ScrollRect : public Component {
+// A scroll area: a drag moves `content` inside `viewport` (its own rectangle when unset) along
+// the enabled axes. Clamped movement keeps the content covering the viewport; Elastic is
+// treated as Clamped (no spring back). The normalized position is 0..1 per axis, y = 1 at the
+// top; without content it is a plain value.
+class ScrollRect : public Component,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
  public:
+  enum class MovementType { Unrestricted, Elastic, Clamped };
+
+  Handle<RectTransform> content;
+  Handle<RectTransform> viewport;
+  bool horizontal = true;
+  bool vertical = true;
+  MovementType movementType = MovementType::Elastic;
   UnityEvent<Vector2> onValueChanged;
-  Vector2 normalizedPosition() const { return _position; }
+
+  Vector2 normalizedPosition() const;
   void set_normalizedPosition(Vector2 p);
-  float horizontalNormalizedPosition() const { return _position.x; }
-  float verticalNormalizedPosition() const { return _position.y; }
-  void set_verticalNormalizedPosition(float y) { set_normalizedPosition({_position.x, y}); }
-  void set_horizontalNormalizedPosition(float x) { set_normalizedPosition({x, _position.y}); }
+  float horizontalNormalizedPosition() const { return normalizedPosition().x; }
+  float verticalNormalizedPosition() const { return normalizedPosition().y; }
+  void set_verticalNormalizedPosition(float y) { set_normalizedPosition({horizontalNormalizedPosition(), y}); }
+  void set_horizontalNormalizedPosition(float x) { set_normalizedPosition({x, verticalNormalizedPosition()}); }
+  bool isDragging() const { return _dragging; }
+
+  void OnInitializePotentialDrag(PointerEventData& eventData) override;
+  void OnBeginDrag(PointerEventData& eventData) override;
+  void OnDrag(PointerEventData& eventData) override;
+  void OnEndDrag(PointerEventData& eventData) override;
+  void OnDisable() override { _dragging = false; }
 
  private:
-  Vector2 _position{0, 1};  // starts at the top
-};
-
-// Arranges children at design time; here it only counts layout rebuild requests.
-class LayoutGroup : public Component {
- public:
-  enum class Direction { Horizontal, Vertical, Grid };
-  Direction direction = Direction::Vertical;
-  float spacing = 0;
-  void MarkLayoutForRebuild() { ++_rebuilds; }
-  int rebuildCount() const { return _rebuilds; }
-
- private:
-  int _rebuilds = 0;
+  // How far the content may move along each axis (content size beyond the viewport's).
+  Vector2 ScrollRange() const;
+  Vector2 ClampedPosition(Vector2 anchored) const;
+  void Notify();
+  Vector2 _position{0, 1};  // without content; starts at the top
+  Vector2 _lastNotified{0, 1};
+  bool _dragging = false;
 };
 
 }  // namespace engine

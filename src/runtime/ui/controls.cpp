@@ -4,6 +4,8 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/ui_controls.h"
+#include "platform/screen_rects.h"
+#include "runtime/layout/rect_math.h"
 
 namespace engine {
 
@@ -39,6 +41,14 @@ bool Button::Click() {
   onClick.Invoke();
   return true;
 }
+
+void Button::OnPointerDown(PointerEventData&) {
+  if (interactable && isActiveAndEnabled()) _pressed = true;
+}
+
+void Button::OnPointerUp(PointerEventData&) { _pressed = false; }
+
+void Button::OnPointerClick(PointerEventData&) { Click(); }
 
 namespace {
 // Byte length of the first `count` UTF-8 characters of `s`.
@@ -125,12 +135,108 @@ float Slider::normalizedValue() const {
 
 void Slider::set_normalizedValue(float v) { set_value(_min + (_max - _min) * std::clamp(v, 0.0f, 1.0f)); }
 
+namespace {
+// Screen pixels per unit of the content's parent.
+float UnitsScale(const RectTransform& r) {
+  const GameObject* go = r.gameObject();
+  const Canvas* root = go ? RootCanvasOf(*go) : nullptr;
+  float s = root ? root->scaleFactor() : 1.0f;
+  for (const GameObject* g = go ? go->parent() : nullptr; g && g->GetComponent<RectTransform>(); g = g->parent())
+    if (!g->GetComponent<Canvas>()) s *= g->localScale.x;
+  return s > 0 ? s : 1.0f;
+}
+}  // namespace
+
+Vector2 ScrollRect::ScrollRange() const {
+  const RectTransform* view = viewport ? viewport.Get() : GetComponent<RectTransform>();
+  if (!content || !view) return {0, 0};
+  const Rect c = ui::ScreenRectOf(*content->gameObject());
+  const Rect v = ui::ScreenRectOf(*view->gameObject());
+  return {std::max(0.0f, c.width - v.width), std::max(0.0f, c.height - v.height)};
+}
+
+Vector2 ScrollRect::normalizedPosition() const {
+  const RectTransform* view = viewport ? viewport.Get() : GetComponent<RectTransform>();
+  if (!content || !view) return _position;
+  const Rect c = ui::ScreenRectOf(*content->gameObject());
+  const Rect v = ui::ScreenRectOf(*view->gameObject());
+  const Vector2 range = ScrollRange();
+  Vector2 p{0, 1};
+  if (range.x > 0) p.x = std::clamp((v.x - c.x) / range.x, 0.0f, 1.0f);
+  if (range.y > 0) p.y = std::clamp(1 - (v.y - c.y) / range.y, 0.0f, 1.0f);
+  return p;
+}
+
+Vector2 ScrollRect::ClampedPosition(Vector2 anchored) const {
+  const RectTransform* view = viewport ? viewport.Get() : GetComponent<RectTransform>();
+  if (!content || !view || movementType == MovementType::Unrestricted) return anchored;
+  RectTransform& r = *content.Get();
+  const Vector2 before = r.anchoredPosition;
+  r.anchoredPosition = anchored;
+  const Rect c = ui::ScreenRectOf(*r.gameObject());
+  const Rect v = ui::ScreenRectOf(*view->gameObject());
+  r.anchoredPosition = before;
+  // Corrections in pixels, x right and y down: the content covers the viewport, or starts at
+  // its top-left corner when it is smaller.
+  float dx = 0, dy = 0;
+  if (c.width <= v.width || c.x > v.x)
+    dx = v.x - c.x;
+  else if (c.xMax() < v.xMax())
+    dx = v.xMax() - c.xMax();
+  if (c.height <= v.height || c.y > v.y)
+    dy = v.y - c.y;
+  else if (c.yMax() < v.yMax())
+    dy = v.yMax() - c.yMax();
+  const float s = UnitsScale(r);
+  if (horizontal) anchored.x += dx / s;
+  if (vertical) anchored.y -= dy / s;
+  return anchored;
+}
+
+void ScrollRect::Notify() {
+  const Vector2 now = normalizedPosition();
+  if (now == _lastNotified) return;
+  _lastNotified = now;
+  onValueChanged.Invoke(now);
+}
+
 void ScrollRect::set_normalizedPosition(Vector2 p) {
   p.x = std::clamp(p.x, 0.0f, 1.0f);
   p.y = std::clamp(p.y, 0.0f, 1.0f);
-  if (p == _position) return;
-  _position = p;
-  onValueChanged.Invoke(_position);
+  const RectTransform* view = viewport ? viewport.Get() : GetComponent<RectTransform>();
+  if (!content || !view) {
+    if (p == _position) return;
+    _position = p;
+    _lastNotified = p;
+    onValueChanged.Invoke(_position);
+    return;
+  }
+  const Vector2 range = ScrollRange();
+  const Vector2 current = normalizedPosition();
+  const float s = UnitsScale(*content);
+  // Moving the content left or up shows more of its right or lower part.
+  if (range.x > 0) content->anchoredPosition.x -= (p.x - current.x) * range.x / s;
+  if (range.y > 0) content->anchoredPosition.y -= (p.y - current.y) * range.y / s;
+  Notify();
 }
+
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {}
+
+void ScrollRect::OnBeginDrag(PointerEventData&) {
+  if (!isActiveAndEnabled() || !content) return;
+  _dragging = true;
+}
+
+void ScrollRect::OnDrag(PointerEventData& eventData) {
+  if (!_dragging || !isActiveAndEnabled() || !content) return;
+  const float s = UnitsScale(*content);
+  Vector2 anchored = content->anchoredPosition;
+  if (horizontal) anchored.x += eventData.delta.x / s;
+  if (vertical) anchored.y += eventData.delta.y / s;
+  content->anchoredPosition = ClampedPosition(anchored);
+  Notify();
+}
+
+void ScrollRect::OnEndDrag(PointerEventData&) { _dragging = false; }
 
 }  // namespace engine
