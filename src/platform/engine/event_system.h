@@ -12,9 +12,9 @@
 namespace engine {
 
 struct PointerEventData {
-  int pointerId = 0;         // the finger
-  Vector2 position;          // screen pixels from the bottom-left corner
-  Vector2 delta;             // since the last event of this pointer
+  int pointerId = 0;  // the finger
+  Vector2 position;   // screen pixels from the bottom-left corner
+  Vector2 delta;      // since the last event of this pointer
   Vector2 pressPosition;
   Handle<GameObject> pointerEnter;     // the control under the pointer
   Handle<GameObject> pointerPress;     // the object that took the press

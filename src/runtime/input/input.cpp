@@ -1,8 +1,9 @@
+#include "platform/engine/input.h"
+
 #include <cctype>
 #include <stdexcept>
 #include <string>
 
-#include "platform/engine/input.h"
 #include "runtime/input/input_source.h"
 
 namespace engine {
@@ -20,15 +21,17 @@ bool SameName(std::string_view a, std::string_view b) {
 
 KeyCode KeyCodeFromName(std::string_view name) {
   static constexpr std::pair<const char*, KeyCode> named[] = {
-      {"Backspace", KeyCode::Backspace},   {"Tab", KeyCode::Tab},          {"Return", KeyCode::Return},
-      {"Enter", KeyCode::Return},          {"Escape", KeyCode::Escape},    {"Space", KeyCode::Space},
-      {"LeftArrow", KeyCode::LeftArrow},   {"RightArrow", KeyCode::RightArrow}, {"UpArrow", KeyCode::UpArrow},
-      {"DownArrow", KeyCode::DownArrow},
+      {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
+      {"Return", KeyCode::Return},       {"Enter", KeyCode::Return},
+      {"Escape", KeyCode::Escape},       {"Space", KeyCode::Space},
+      {"LeftArrow", KeyCode::LeftArrow}, {"RightArrow", KeyCode::RightArrow},
+      {"UpArrow", KeyCode::UpArrow},     {"DownArrow", KeyCode::DownArrow},
   };
   for (auto& [n, k] : named)
     if (SameName(name, n)) return k;
   if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
-    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (std::toupper(static_cast<unsigned char>(name[0])) - 'A'));
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::A) +
+                                (std::toupper(static_cast<unsigned char>(name[0])) - 'A'));
   if (name.size() == 6 && SameName(name.substr(0, 5), "Alpha") && std::isdigit(static_cast<unsigned char>(name[5])))
     return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (name[5] - '0'));
   return KeyCode::None;

@@ -75,26 +75,36 @@ void InputSource::PlayGestures(double dt) {
   const double t = _current.seconds > 0 ? std::min(1.0, _gestureTime / _current.seconds) : 1.0;
   for (size_t i = 0; i < _current.fingers.size(); ++i)
     FingerMove(static_cast<int>(i), _current.fingers[i] + _current.delta * static_cast<float>(t));
-  if (t >= 1) _gestureFinishing = true;
+  if (t < 1) return;
+  if (_current.delta == engine::Vector2{}) {
+    // Nothing moved in this step: the fingers can lift now (a tap takes two frames).
+    if (_current.release)
+      for (size_t i = 0; i < _current.fingers.size(); ++i) FingerUp(static_cast<int>(i));
+    _gestureActive = false;
+    return;
+  }
+  _gestureFinishing = true;
 }
 
 void InputSource::ApplyReports() {
-  std::vector<int> changed;  // fingers pressed or lifted this frame
-  bool keyChanged = false;
-  while (!_reports.empty()) {
-    const Report r = _reports.front();
-    const bool isChange = r.kind == Report::Down || r.kind == Report::Up;
-    if (isChange && std::find(changed.begin(), changed.end(), r.finger) != changed.end()) break;
-    if ((r.kind == Report::KeyDown || r.kind == Report::KeyUp) && keyChanged &&
-        (_keysDown.count(r.key) || _keysUp.count(r.key)))
-      break;
-    _reports.pop_front();
+  // One press or release per finger and key per frame; what follows it for the same finger or
+  // key waits for the next frame, in order.
+  std::vector<int> fingersHeld;
+  std::vector<engine::KeyCode> keysHeld;
+  std::deque<Report> later;
+  auto held = [](auto& list, auto v) { return std::find(list.begin(), list.end(), v) != list.end(); };
+  for (const Report& r : _reports) {
+    const bool isKey = r.kind == Report::KeyDown || r.kind == Report::KeyUp;
+    if (isKey ? held(keysHeld, r.key) : held(fingersHeld, r.finger)) {
+      later.push_back(r);
+      continue;
+    }
     switch (r.kind) {
       case Report::Down: {
         Finger& f = _fingers[r.finger];
         if (f.down) break;
         f = Finger{r.position, r.position, true, true, false, 0};
-        changed.push_back(r.finger);
+        fingersHeld.push_back(r.finger);
         break;
       }
       case Report::Move: {
@@ -106,24 +116,25 @@ void InputSource::ApplyReports() {
         auto it = _fingers.find(r.finger);
         if (it == _fingers.end() || !it->second.down || it->second.ended) break;
         it->second.ended = true;
-        changed.push_back(r.finger);
+        fingersHeld.push_back(r.finger);
         break;
       }
       case Report::KeyDown:
         if (!_keys.count(r.key)) {
           _keys[r.key] = true;
           _keysDown[r.key] = true;
-          keyChanged = true;
+          keysHeld.push_back(r.key);
         }
         break;
       case Report::KeyUp:
         if (_keys.erase(r.key)) {
           _keysUp[r.key] = true;
-          keyChanged = true;
+          keysHeld.push_back(r.key);
         }
         break;
     }
   }
+  _reports = std::move(later);
 }
 
 void InputSource::Frame() {
@@ -150,10 +161,10 @@ void InputSource::Frame() {
     t.fingerId = id;
     t.position = f.position;
     t.deltaPosition = f.began ? engine::Vector2{} : f.position - f.lastFramePosition;
-    t.phase = f.began                        ? engine::TouchPhase::Began
-              : f.ended                      ? engine::TouchPhase::Ended
+    t.phase = f.began                                ? engine::TouchPhase::Began
+              : f.ended                              ? engine::TouchPhase::Ended
               : t.deltaPosition != engine::Vector2{} ? engine::TouchPhase::Moved
-                                             : engine::TouchPhase::Stationary;
+                                                     : engine::TouchPhase::Stationary;
     if (t.phase != engine::TouchPhase::Stationary) {
       t.deltaTime = f.sinceChange;
       f.sinceChange = 0;

@@ -90,7 +90,6 @@ class InputSource {
   std::map<int, Finger> _fingers;
   std::vector<engine::Touch> _touches;
   std::map<engine::KeyCode, bool> _keys, _keysDown, _keysUp;
-  std::vector<engine::KeyCode> _releaseNext;
   bool _primaryHeld = false, _primaryDown = false, _primaryUp = false;
   engine::Vector2 _primaryPosition;
   std::map<int, engine::PointerEventData> _pointers;

@@ -63,9 +63,8 @@ void LayoutGroup::SetChildAlongAxis(RectTransform* child, int axis, float pos) {
 
 // ---------------------------------------------------------------- rows and columns
 
-void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int axis, bool controlSize,
-                                                    bool forceExpand, float& min, float& preferred,
-                                                    float& flexible) const {
+void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int axis, bool controlSize, bool forceExpand,
+                                                    float& min, float& preferred, float& flexible) const {
   if (!controlSize) {
     min = child->sizeDelta[axis];
     preferred = min;
@@ -206,8 +205,8 @@ void GridLayoutGroup::CalculateLayoutInputVertical() {
     minRows = std::max(1, constraintCount);
   } else {
     const float width = rectTransform() ? rectTransform()->rect().width : 0;
-    const int cellCountX = std::max(
-        1, static_cast<int>(std::floor((width - padding.horizontal() + spacing.x + 0.001f) / (cellSize.x + spacing.x))));
+    const int cellCountX = std::max(1, static_cast<int>(std::floor((width - padding.horizontal() + spacing.x + 0.001f) /
+                                                                   (cellSize.x + spacing.x))));
     minRows = static_cast<int>(std::ceil(count / static_cast<float>(cellCountX)));
   }
   const float minSpace = padding.vertical() + (cellSize.y + spacing.y) * minRows - spacing.y;

@@ -1,8 +1,9 @@
+#include "platform/engine/rect_transform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/rect_transform.h"
 #include "runtime/layout/rect_math.h"
 #include "runtime/layout/screen_size.h"
 
@@ -103,9 +104,7 @@ bool Canvas::isRootCanvas() const {
   return true;
 }
 
-Canvas* Canvas::rootCanvas() const {
-  return gameObject() ? RootCanvasOf(*gameObject()) : const_cast<Canvas*>(this);
-}
+Canvas* Canvas::rootCanvas() const { return gameObject() ? RootCanvasOf(*gameObject()) : const_cast<Canvas*>(this); }
 
 float Canvas::scaleFactor() const {
   const Canvas* root = rootCanvas();

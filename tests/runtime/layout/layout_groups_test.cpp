@@ -5,9 +5,7 @@ namespace {
 
 class LayoutGroupsTest : public LayoutTest {
  protected:
-  RectTransform* Panel(Vector2 size) {
-    return Control("Panel", canvasObject, {0, 1}, {0, 1}, {0, 1}, {0, 0}, size);
-  }
+  RectTransform* Panel(Vector2 size) { return Control("Panel", canvasObject, {0, 1}, {0, 1}, {0, 1}, {0, 0}, size); }
   RectTransform* Child(RectTransform* parent, const std::string& name, Vector2 size) {
     return Control(name, parent->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
   }

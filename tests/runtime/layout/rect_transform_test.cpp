@@ -11,7 +11,12 @@ TEST_F(LayoutTest, AnchorsPivotAndSizePlaceControlsInScreenPixelsFromTheTopLeft)
   };
   const Case cases[] = {
       {"centred, fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}, {440, 910, 200, 100}},
-      {"centred, moved up and right", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 20}, {200, 100},
+      {"centred, moved up and right",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {10, 20},
+       {200, 100},
        {450, 890, 200, 100}},
       {"top-left corner", {0, 1}, {0, 1}, {0, 1}, {10, -20}, {100, 50}, {10, 20, 100, 50}},
       {"bottom-right corner", {1, 0}, {1, 0}, {1, 0}, {-5, 5}, {100, 50}, {975, 1865, 100, 50}},
@@ -50,7 +55,10 @@ TEST_F(LayoutTest, TheScalerFitsTheReferenceCanvasToTheScreen) {
     float expectedScale;
   };
   const Case cases[] = {
-      {1080, 1920, 0, 1}, {540, 960, 0, 0.5f}, {1080, 2340, 0, 1}, {1080, 2340, 1, 2340.0f / 1920},
+      {1080, 1920, 0, 1},
+      {540, 960, 0, 0.5f},
+      {1080, 2340, 0, 1},
+      {1080, 2340, 1, 2340.0f / 1920},
       // Halfway in log space: twice as wide and half as high give 1.
       {2160, 960, 0.5f, 1},
   };
