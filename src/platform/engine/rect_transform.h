@@ -45,6 +45,11 @@ class RectTransform final : public Component {
   // Where the layout pass last put the object, to notice code that moved it since.
   Vector3 _placedLocal;
   bool _placed = false;
+  // Values the running layout pass already knows (valid while its stamps are current).
+  unsigned _sizeStamp = 0;
+  Vector2 _parentSize;
+  unsigned _layoutStamp[2] = {0, 0};
+  float _layout[2][3] = {};  // per axis: min, preferred, flexible
 };
 
 // Scales a canvas's units to the screen: with the screen-size mode a canvas designed for
@@ -81,6 +86,10 @@ class Canvas final : public Component {
 
   // A root canvas lays out its tree after the frame's late updates.
   void LateUpdate() override;
+
+ private:
+  friend struct RectTransformAccess;
+  std::shared_ptr<void> _layoutCache;  // the runtime's flattened copy of the tree
 };
 
 // The screen in pixels. The host sets its size; it starts at 1080 x 1920.

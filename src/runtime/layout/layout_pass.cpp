@@ -1,74 +1,194 @@
 // The layout pass: for each UI tree, calculations children first and placements parents first
 // (horizontal, then vertical), then every rect transform's local position from its anchors.
+// A root canvas keeps a flattened copy of its tree with the layout components of each object,
+// checked against the tree on every pass and rebuilt when the tree changed.
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/engine/layout.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/ui_controls.h"
 #include "platform/screen_rects.h"
 #include "runtime/layout/rect_math.h"
+#include "runtime/layout/text_metrics.h"
 
 namespace engine {
 
 namespace {
 
-bool Live(const Component& c) { return !c.IsDestroyRequested() && c.isActiveAndEnabled(); }
+bool Live(const Component& c) { return c.isActiveAndEnabled(); }
 
-template <class Action>
-void Calculate(GameObject* go, Action action) {
-  if (!go->activeInHierarchy()) return;
-  for (size_t i = 0; i < go->children().size(); ++i) Calculate(go->children()[i].get(), action);
-  for (size_t i = 0; i < go->components().size(); ++i) {
-    Component* c = go->components()[i].get();
-    if (auto* e = dynamic_cast<ILayoutElement*>(c); e && Live(*c)) action(*e);
+// Stamps never repeat, so values a pass left in a rect transform never pass for another's.
+unsigned NextStamp() {
+  static unsigned last = 0;  // main thread only, like the layout itself
+  if (++last == 0) ++last;
+  return last;
+}
+
+enum class Content : uint8_t { None, Image, RawImage, Text };
+
+struct Node {
+  GameObject* go = nullptr;
+  RectTransform* rect = nullptr;
+  bool rootCanvas = false;
+  bool active = false;
+  int end = 0;  // one past the last node of its subtree
+  int parent = -1;
+  uint32_t elements = 0, elementCount = 0;
+  uint32_t selfControllers = 0, selfCount = 0;
+  uint32_t controllers = 0, controllerCount = 0;
+  Content content = Content::None;
+  Component* contentComponent = nullptr;
+  // What the tree looked like, to notice changes.
+  size_t childCount = 0, componentCount = 0;
+  uint64_t lastComponentId = 0;
+};
+
+struct Tree {
+  std::vector<Node> nodes;
+  std::vector<std::pair<ILayoutElement*, Component*>> elements;
+  std::vector<std::pair<ILayoutController*, Component*>> controllers;  // self controllers, then groups
+};
+
+uint64_t LastComponentId(const GameObject& go) {
+  return go.components().empty() ? 0 : go.components().back()->GetInstanceID();
+}
+
+void Build(Tree& tree, GameObject* go, int parent) {
+  const int index = static_cast<int>(tree.nodes.size());
+  tree.nodes.emplace_back();
+  {
+    Node& n = tree.nodes.back();
+    n.go = go;
+    n.parent = parent;
+    n.active = go->activeInHierarchy();
+    n.childCount = go->children().size();
+    n.componentCount = go->components().size();
+    n.lastComponentId = LastComponentId(*go);
+    n.elements = static_cast<uint32_t>(tree.elements.size());
+    for (auto& owned : go->components()) {
+      Component* c = owned.get();
+      if (auto* r = dynamic_cast<RectTransform*>(c)) n.rect = r;
+      if (auto* canvas = dynamic_cast<Canvas*>(c)) n.rootCanvas = n.rootCanvas || canvas->isRootCanvas();
+      if (auto* e = dynamic_cast<ILayoutElement*>(c)) tree.elements.emplace_back(e, c);
+      if (n.content == Content::None) {
+        if (dynamic_cast<Image*>(c))
+          n.content = Content::Image;
+        else if (dynamic_cast<RawImage*>(c))
+          n.content = Content::RawImage;
+        else if (dynamic_cast<Text*>(c))
+          n.content = Content::Text;
+        if (n.content != Content::None) n.contentComponent = c;
+      }
+    }
+    n.elementCount = static_cast<uint32_t>(tree.elements.size()) - n.elements;
+    n.selfControllers = static_cast<uint32_t>(tree.controllers.size());
+    for (auto& owned : go->components())
+      if (auto* s = dynamic_cast<ILayoutSelfController*>(owned.get())) tree.controllers.emplace_back(s, owned.get());
+    n.selfCount = static_cast<uint32_t>(tree.controllers.size()) - n.selfControllers;
+    n.controllers = static_cast<uint32_t>(tree.controllers.size());
+    for (auto& owned : go->components())
+      if (auto* l = dynamic_cast<ILayoutController*>(owned.get()); l && !dynamic_cast<ILayoutSelfController*>(l))
+        tree.controllers.emplace_back(l, owned.get());
+    n.controllerCount = static_cast<uint32_t>(tree.controllers.size()) - n.controllers;
+  }
+  for (size_t i = 0; i < go->children().size(); ++i) Build(tree, go->children()[i].get(), index);
+  tree.nodes[index].end = static_cast<int>(tree.nodes.size());
+}
+
+// Whether the tree still has the objects, components and active states it was built from.
+bool Matches(const Tree& tree, const GameObject* go, size_t& index) {
+  if (index >= tree.nodes.size()) return false;
+  const Node& n = tree.nodes[index++];
+  if (n.go != go || n.childCount != go->children().size() || n.componentCount != go->components().size() ||
+      n.lastComponentId != LastComponentId(*go) || n.active != go->activeInHierarchy())
+    return false;
+  for (size_t i = 0; i < go->children().size(); ++i)
+    if (!Matches(tree, go->children()[i].get(), index)) return false;
+  return true;
+}
+
+// What a picture or a label asks for: its content's size, at the lowest priority.
+float ContentValue(const Node& n, int property, int axis) {
+  if (n.content == Content::None || property == 2 || !Live(*n.contentComponent)) return -1;
+  if (property == 0) return 0;
+  switch (n.content) {
+    case Content::Image: {
+      auto* image = static_cast<Image*>(n.contentComponent);
+      return image->sprite ? (axis == 0 ? image->sprite->rect.width : image->sprite->rect.height) : 0;
+    }
+    case Content::RawImage: {
+      auto* raw = static_cast<RawImage*>(n.contentComponent);
+      return raw->texture ? static_cast<float>(axis == 0 ? raw->texture->width() : raw->texture->height()) : 0;
+    }
+    case Content::Text: {
+      auto* text = static_cast<Text*>(n.contentComponent);
+      const float wrap = (axis == 1 && n.rect) ? n.rect->rect().width : 0;
+      const Vector2 size = runtime::PreferredTextSize(text->text, text->richText, text->fontSize, wrap);
+      return axis == 0 ? size.x : size.y;
+    }
+    default: return -1;
   }
 }
 
-template <class Action>
-void Control(GameObject* go, Action action) {
-  if (!go->activeInHierarchy()) return;
-  // Fitters size their own object before its groups place the children.
-  for (size_t i = 0; i < go->components().size(); ++i) {
-    Component* c = go->components()[i].get();
-    if (auto* s = dynamic_cast<ILayoutSelfController*>(c); s && Live(*c)) action(*s);
+// The same aggregate as LayoutUtility's, from the node's known components.
+void Aggregate(const Tree& tree, const Node& n, int axis) {
+  if (!n.rect) return;
+  float* out = RectTransformAccess::layoutValues(*n.rect, axis);
+  for (int property = 0; property < 3; ++property) {
+    float value = 0;
+    int maxPriority = std::numeric_limits<int>::min();
+    auto consider = [&](float v, int priority) {
+      if (v < 0 || priority < maxPriority) return;
+      if (priority > maxPriority) {
+        value = v;
+        maxPriority = priority;
+      } else if (v > value) {
+        value = v;
+      }
+    };
+    for (uint32_t i = n.elements; i < n.elements + n.elementCount; ++i) {
+      const auto& [e, c] = tree.elements[i];
+      if (!Live(*c)) continue;
+      consider(property == 0   ? e->minSize(axis)
+               : property == 1 ? e->preferredSize(axis)
+                               : e->flexibleSize(axis),
+               e->layoutPriority());
+    }
+    consider(ContentValue(n, property, axis), 0);
+    out[property] = value;
   }
-  for (size_t i = 0; i < go->components().size(); ++i) {
-    Component* c = go->components()[i].get();
-    auto* l = dynamic_cast<ILayoutController*>(c);
-    if (l && !dynamic_cast<ILayoutSelfController*>(c) && Live(*c)) action(*l);
-  }
-  for (size_t i = 0; i < go->children().size(); ++i) Control(go->children()[i].get(), action);
+  RectTransformAccess::layoutStamp(*n.rect, axis) = CurrentPass().layout;
 }
 
-// Writes the local positions of the tree at `go`, whose parent's rectangle has `parentSize`
-// with its pivot at `parentPivot` (the screen: size in canvas units, pivot at the corner).
-void Place(GameObject* go, Vector2 parentSize, Vector2 parentPivot) {
-  Vector2 size = parentSize, pivot = parentPivot;
-  auto* r = go->GetComponent<RectTransform>();
-  if (auto* canvas = go->GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) {
-    const float s = canvas->scaleFactor();
+void Calculate(Tree& tree, int axis) {
+  // Children come after their parent: walking backwards visits every child before it.
+  for (int i = static_cast<int>(tree.nodes.size()) - 1; i >= 0; --i) {
+    const Node& n = tree.nodes[i];
+    if (!n.active) continue;
+    for (uint32_t k = n.elements; k < n.elements + n.elementCount; ++k) {
+      auto& [e, c] = tree.elements[k];
+      if (!Live(*c)) continue;
+      if (axis == 0)
+        e->CalculateLayoutInputHorizontal();
+      else
+        e->CalculateLayoutInputVertical();
+    }
+    Aggregate(tree, n, axis);
+  }
+}
+
+// The size of node `i`'s rectangle, from its parent's size this phase.
+Vector2 OwnSize(const Node& n, Vector2 parentSize) {
+  if (n.rootCanvas) {
+    const Canvas* canvas = n.go->GetComponent<Canvas>();
+    const float s = canvas ? canvas->scaleFactor() : 1.0f;
     const Vector2 screen = ScreenPixels();
-    size = {screen.x / s, screen.y / s};
-    pivot = r ? r->pivot : Vector2{0.5f, 0.5f};
-    if (!go->parent()) {
-      // A screen-space canvas: world units are screen pixels, y upwards.
-      go->localPosition = {screen.x * pivot.x, screen.y * pivot.y, go->localPosition.z};
-      go->localScale = {s, s, 1};
-    }
-    if (r) {
-      RectTransformAccess::placedLocal(*r) = go->localPosition;
-      RectTransformAccess::placed(*r) = true;
-    }
-  } else if (r) {
-    r->anchoredPosition = RectTransformAccess::EffectiveAnchoredPosition(*r);
-    const Placement p = engine::Place(*r, r->anchoredPosition, parentSize, parentPivot);
-    go->localPosition.x = p.pivotPos.x;
-    go->localPosition.y = p.pivotPos.y;
-    RectTransformAccess::placedLocal(*r) = go->localPosition;
-    RectTransformAccess::placed(*r) = true;
-    size = p.size;
-    pivot = r->pivot;
+    return {screen.x / s, screen.y / s};
   }
-  for (size_t i = 0; i < go->children().size(); ++i) Place(go->children()[i].get(), size, pivot);
+  if (!n.rect) return parentSize;
+  return Place(*n.rect, n.rect->anchoredPosition, parentSize, {0.5f, 0.5f}).size;
 }
 
 Vector2 ScreenUnitsFor(const GameObject& go) {
@@ -78,25 +198,115 @@ Vector2 ScreenUnitsFor(const GameObject& go) {
   return {screen.x / s, screen.y / s};
 }
 
-void LayoutTree(GameObject* top) {
-  Calculate(top, [](ILayoutElement& e) { e.CalculateLayoutInputHorizontal(); });
-  Control(top, [](ILayoutController& c) { c.SetLayoutHorizontal(); });
-  Calculate(top, [](ILayoutElement& e) { e.CalculateLayoutInputVertical(); });
-  Control(top, [](ILayoutController& c) { c.SetLayoutVertical(); });
-  // The parent's rectangle: the screen at the top, else the parent's own.
-  if (!top->parent()) {
-    Place(top, ScreenUnitsFor(*top), {0, 0});
-    return;
-  }
-  GameObject* parent = top->parent();
-  Vector2 pivot{0.5f, 0.5f};
-  Vector2 size = ScreenUnitsFor(*top);
-  if (auto* pr = parent->GetComponent<RectTransform>()) {
+// The parent's rectangle of the tree's top object, and its pivot.
+void TopParent(const GameObject& top, Vector2& size, Vector2& pivot) {
+  size = ScreenUnitsFor(top);
+  pivot = {0, 0};  // the screen's corner
+  if (!top.parent()) return;
+  pivot = {0.5f, 0.5f};
+  if (auto* pr = top.parent()->GetComponent<RectTransform>()) {
     const Rect rect = pr->rect();
     size = {rect.width, rect.height};
     pivot = pr->pivot;
   }
-  Place(top, size, pivot);
+}
+
+void Control(Tree& tree, int axis, Vector2 topParentSize, std::vector<Vector2>& sizes) {
+  const unsigned stamp = CurrentPass().size = NextStamp();
+  sizes.resize(tree.nodes.size());
+  for (size_t i = 0; i < tree.nodes.size(); ++i) {
+    const Node& n = tree.nodes[i];
+    if (!n.active) {
+      i = static_cast<size_t>(n.end) - 1;
+      continue;
+    }
+    const Vector2 parentSize = n.parent < 0 ? topParentSize : sizes[n.parent];
+    if (n.rect) {
+      RectTransformAccess::cachedParentSize(*n.rect) = parentSize;
+      RectTransformAccess::sizeStamp(*n.rect) = stamp;
+    }
+    // Fitters size their own object before its groups place the children.
+    for (uint32_t k = n.selfControllers; k < n.controllers + n.controllerCount; ++k) {
+      auto& [c, component] = tree.controllers[k];
+      if (!Live(*component)) continue;
+      if (axis == 0)
+        c->SetLayoutHorizontal();
+      else
+        c->SetLayoutVertical();
+    }
+    sizes[i] = OwnSize(n, parentSize);
+  }
+}
+
+// Writes the local positions, from the parent's rectangle of the top (`topSize`, `topPivot`).
+void PlaceAll(Tree& tree, Vector2 topSize, Vector2 topPivot, std::vector<Vector2>& sizes,
+              std::vector<Vector2>& pivots) {
+  sizes.resize(tree.nodes.size());
+  pivots.resize(tree.nodes.size());
+  const Vector2 screen = ScreenPixels();
+  for (size_t i = 0; i < tree.nodes.size(); ++i) {
+    const Node& n = tree.nodes[i];
+    const Vector2 parentSize = n.parent < 0 ? topSize : sizes[n.parent];
+    const Vector2 parentPivot = n.parent < 0 ? topPivot : pivots[n.parent];
+    GameObject* go = n.go;
+    RectTransform* r = n.rect;
+    Vector2 size = parentSize, pivot = parentPivot;
+    if (n.rootCanvas) {
+      const Canvas* canvas = go->GetComponent<Canvas>();
+      const float s = canvas ? canvas->scaleFactor() : 1.0f;
+      size = {screen.x / s, screen.y / s};
+      pivot = r ? r->pivot : Vector2{0.5f, 0.5f};
+      if (!go->parent()) {
+        // A screen-space canvas: world units are screen pixels, y upwards.
+        go->localPosition = {screen.x * pivot.x, screen.y * pivot.y, go->localPosition.z};
+        go->localScale = {s, s, 1};
+      }
+      if (r) {
+        RectTransformAccess::placedLocal(*r) = go->localPosition;
+        RectTransformAccess::placed(*r) = true;
+      }
+    } else if (r) {
+      r->anchoredPosition = RectTransformAccess::EffectiveAnchoredPosition(*r);
+      const Placement p = Place(*r, r->anchoredPosition, parentSize, parentPivot);
+      go->localPosition.x = p.pivotPos.x;
+      go->localPosition.y = p.pivotPos.y;
+      RectTransformAccess::placedLocal(*r) = go->localPosition;
+      RectTransformAccess::placed(*r) = true;
+      size = p.size;
+      pivot = r->pivot;
+    }
+    sizes[i] = size;
+    pivots[i] = pivot;
+  }
+}
+
+void LayoutTree(Tree& tree) {
+  GameObject* top = tree.nodes.front().go;
+  PassStamps& pass = CurrentPass();
+  pass.layout = NextStamp();
+  Vector2 topSize, topPivot;
+  TopParent(*top, topSize, topPivot);
+  static thread_local std::vector<Vector2> sizes, pivots;
+  Calculate(tree, 0);
+  Control(tree, 0, topSize, sizes);
+  Calculate(tree, 1);
+  Control(tree, 1, topSize, sizes);
+  PlaceAll(tree, topSize, topPivot, sizes, pivots);
+  // Outside the pass every query computes afresh.
+  pass = PassStamps{};
+}
+
+void LayoutObject(GameObject* top) {
+  Canvas* canvas = top->GetComponent<Canvas>();
+  std::shared_ptr<Tree> tree;
+  if (canvas) tree = std::static_pointer_cast<Tree>(RectTransformAccess::cache(*canvas));
+  size_t index = 0;
+  if (!tree || !Matches(*tree, top, index) || index != tree->nodes.size()) {
+    tree = std::make_shared<Tree>();
+    Build(*tree, top, -1);
+    if (canvas) RectTransformAccess::cache(*canvas) = tree;
+  }
+  LayoutTree(*tree);
 }
 
 bool IsUiNode(const GameObject& go) { return go.GetComponent<RectTransform>() || go.GetComponent<Canvas>(); }
@@ -104,7 +314,7 @@ bool IsUiNode(const GameObject& go) { return go.GetComponent<RectTransform>() ||
 void VisitForTrees(GameObject* go) {
   if (!go->activeInHierarchy()) return;
   if (IsUiNode(*go)) {
-    LayoutTree(go);
+    LayoutObject(go);
     return;
   }
   for (size_t i = 0; i < go->children().size(); ++i) VisitForTrees(go->children()[i].get());
@@ -113,7 +323,7 @@ void VisitForTrees(GameObject* go) {
 }  // namespace
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
-  if (rect.gameObject()) LayoutTree(rect.gameObject());
+  if (rect.gameObject()) LayoutObject(rect.gameObject());
 }
 
 void Canvas::ForceUpdateCanvases() {
@@ -126,7 +336,7 @@ void Canvas::LateUpdate() {
   // The top of this UI tree: the highest ancestor that is still part of it.
   GameObject* top = gameObject();
   while (top->parent() && IsUiNode(*top->parent())) top = top->parent();
-  LayoutTree(top);
+  LayoutObject(top);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/layout.h"
 #include "platform/engine/ui_controls.h"
+#include "runtime/layout/rect_math.h"
 #include "runtime/layout/text_metrics.h"
 
 namespace engine {
@@ -34,7 +35,22 @@ float BuiltIn(const Component& c, Property property, int axis) {
   return -1;
 }
 
+}  // namespace
+
+// The aggregate over the object's elements; shared with the layout pass, which keeps it.
+float LayoutProperty(const RectTransform& rect, int property, int axis, float defaultValue);
+
+namespace {
 float Get(const RectTransform& rect, Property property, int axis, float defaultValue) {
+  if (CurrentPass().layout != 0 && RectTransformAccess::layoutStamp(rect, axis) == CurrentPass().layout) {
+    return RectTransformAccess::layoutValues(rect, axis)[static_cast<int>(property)];
+  }
+  return LayoutProperty(rect, static_cast<int>(property), axis, defaultValue);
+}
+}  // namespace
+
+float LayoutProperty(const RectTransform& rect, int propertyIndex, int axis, float defaultValue) {
+  const Property property = static_cast<Property>(propertyIndex);
   const GameObject* go = rect.gameObject();
   if (!go) return defaultValue;
   float value = defaultValue;
@@ -63,7 +79,6 @@ float Get(const RectTransform& rect, Property property, int axis, float defaultV
   }
   return value;
 }
-}  // namespace
 
 float LayoutUtility::GetMinSize(const RectTransform& rect, int axis) { return Get(rect, Property::Min, axis, 0); }
 

@@ -1,12 +1,23 @@
 #pragma once
 // The arithmetic of rect transforms, shared by the layout pass and the on-demand queries so
 // both give the same rectangles.
+#include <memory>
+
 #include "platform/engine/rect_transform.h"
 
 namespace engine {
 
 // Private state of a rect transform that the runtime reads and writes.
 struct RectTransformAccess {
+  static std::shared_ptr<void>& cache(Canvas& c) { return c._layoutCache; }
+  static unsigned& sizeStamp(RectTransform& r) { return r._sizeStamp; }
+  static Vector2& cachedParentSize(RectTransform& r) { return r._parentSize; }
+  static unsigned& layoutStamp(RectTransform& r, int axis) { return r._layoutStamp[axis]; }
+  static float* layoutValues(RectTransform& r, int axis) { return r._layout[axis]; }
+  static const float* layoutValues(const RectTransform& r, int axis) { return r._layout[axis]; }
+  static unsigned layoutStamp(const RectTransform& r, int axis) { return r._layoutStamp[axis]; }
+  // The parent size the running pass gave, when it is current.
+  static bool CachedParentSize(const RectTransform& r, Vector2& out);
   static Vector3& placedLocal(RectTransform& r) { return r._placedLocal; }
   static bool& placed(RectTransform& r) { return r._placed; }
   // The anchored position with any move of the object since the last pass folded in.
@@ -37,6 +48,14 @@ inline Placement Place(const RectTransform& r, Vector2 anchored, Vector2 parentS
   p.pivotPos.y = parentSize.y * (refY - parentPivot.y) + anchored.y;
   return p;
 }
+
+// Stamps of the running layout pass: 0 outside a pass. Sizes hold within one placement
+// phase; layout values within one pass.
+struct PassStamps {
+  unsigned size = 0;
+  unsigned layout = 0;
+};
+PassStamps& CurrentPass();
 
 // The screen in pixels, y upwards.
 Vector2 ScreenPixels();

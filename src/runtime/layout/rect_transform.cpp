@@ -37,6 +37,18 @@ Vector2 SizeOf(const GameObject* go) {
 
 Vector2 ScreenPixels() { return g_screen; }
 
+PassStamps& CurrentPass() {
+  static PassStamps stamps;  // main thread only, like the layout itself
+  return stamps;
+}
+
+bool RectTransformAccess::CachedParentSize(const RectTransform& r, Vector2& out) {
+  const unsigned stamp = CurrentPass().size;
+  if (stamp == 0 || r._sizeStamp != stamp) return false;
+  out = r._parentSize;
+  return true;
+}
+
 Canvas* RootCanvasOf(const GameObject& object) {
   Canvas* root = nullptr;
   for (const GameObject* g = &object; g; g = g->parent())
@@ -64,10 +76,19 @@ void RectTransform::set_offsetMax(Vector2 value) {
   anchoredPosition = anchoredPosition + Vector2{change.x * pivot.x, change.y * pivot.y};
 }
 
-Vector2 RectTransform::parentSize() const { return gameObject() ? ParentSizeOf(gameObject()) : g_screen; }
+Vector2 RectTransform::parentSize() const {
+  Vector2 cached;
+  if (RectTransformAccess::CachedParentSize(*this, cached)) return cached;
+  return gameObject() ? ParentSizeOf(gameObject()) : g_screen;
+}
 
 Rect RectTransform::rect() const {
-  const Vector2 size = gameObject() ? SizeOf(gameObject()) : sizeDelta;
+  Vector2 size;
+  Vector2 cached;
+  if (RectTransformAccess::CachedParentSize(*this, cached))
+    size = Place(*this, anchoredPosition, cached, {0.5f, 0.5f}).size;
+  else
+    size = gameObject() ? SizeOf(gameObject()) : sizeDelta;
   return {-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
 }
 
