@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "hosts/companion/trace.h"
+#include "platform/engine/input.h"
 
 namespace companion {
 
@@ -71,6 +72,23 @@ std::optional<Command> ParseLine(const std::string& raw, int number, std::string
     if (n != 1 || c.args[0] != "hide") return bad("expected: popup hide");
   } else if (c.verb == "swipe") {
     if (n != 2 || !Number(c.args[0]) || !Number(c.args[1])) return bad("expected: swipe DX DY");
+  } else if (c.verb == "down" || c.verb == "up" || c.verb == "tap") {
+    if (n != 1) return bad("expected: " + c.verb + " PATH");
+  } else if (c.verb == "hold") {
+    if (n != 2 || !Number(c.args[1]) || *Number(c.args[1]) < 0) return bad("expected: hold PATH SECONDS");
+  } else if (c.verb == "drag" || c.verb == "touch") {
+    const std::string usage =
+        c.verb == "drag" ? "expected: drag PATH DX DY [SECONDS]" : "expected: touch FINGERS DX DY [SECONDS]";
+    if (n < 3 || n > 4 || !Number(c.args[1]) || !Number(c.args[2])) return bad(usage);
+    if (n == 4 && (!Number(c.args[3]) || *Number(c.args[3]) < 0)) return bad(usage);
+    if (c.verb == "touch") {
+      const auto fingers = Number(c.args[0]);
+      if (!fingers || *fingers < 1 || *fingers > 10 || *fingers != std::floor(*fingers))
+        return bad("FINGERS is a whole number from 1 to 10");
+    }
+  } else if (c.verb == "key") {
+    if (n != 1) return bad("expected: key NAME");
+    if (engine::KeyCodeFromName(c.args[0]) == engine::KeyCode::None) return bad("unknown key " + c.args[0]);
   } else if (c.verb == "back" || c.verb == "offline" || c.verb == "online" || c.verb == "quit") {
     if (n != 0) return bad("takes no arguments");
   } else {

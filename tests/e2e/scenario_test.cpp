@@ -49,6 +49,15 @@ TEST(ScenarioParse, InvalidLinesNameTheirLine) {
       {"swipe left 3", "expected: swipe DX DY"},
       {"back now", "takes no arguments"},
       {"press", "expected one argument"},
+      {"tap", "expected: tap PATH"},
+      {"hold Canvas/Button", "expected: hold PATH SECONDS"},
+      {"hold Canvas/Button -2", "expected: hold PATH SECONDS"},
+      {"drag Canvas/List 0", "expected: drag PATH DX DY [SECONDS]"},
+      {"drag Canvas/List 0 -300 soon", "expected: drag PATH DX DY [SECONDS]"},
+      {"touch 2.5 100 0", "FINGERS is a whole number from 1 to 10"},
+      {"touch 11 100 0", "FINGERS is a whole number from 1 to 10"},
+      {"key", "expected: key NAME"},
+      {"key Hyper", "unknown key Hyper"},
   };
   for (auto& [line, why] : cases) {
     std::string error;
