@@ -1,6 +1,7 @@
 // One layout pass over a view of 1 000 controls against the bare arithmetic of the same rects.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "bench/support/ratio_table.h"
@@ -75,31 +76,61 @@ void BM_LayoutPass1000Controls(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutPass1000Controls);
 
-// The same rects from flat arrays: rows stacked under the padding, items left to right.
+// The same rects from flat arrays: rows stacked under the padding, items left to right, each
+// turned into anchors, size and anchored position from the parent's top-left edge and back into
+// its rectangle, as a rect transform holds it.
 void BM_FlatRectArithmetic1000Controls(benchmark::State& state) {
   struct Item {
     float preferredWidth, preferredHeight;
   };
+  struct Placed {
+    float anchor[2], pivot[2], size[2], anchored[2];
+  };
   std::vector<Item> items;
   for (int r = 0; r < kRows; ++r)
     for (int i = 0; i < kItemsPerRow; ++i) items.push_back({ItemWidth(i), ItemHeight(r)});
-  std::vector<Rect> rowRects(kRows), itemRects(items.size());
+  std::vector<Placed> placed(items.size() + kRows);
+  for (auto& p : placed) p.pivot[0] = p.pivot[1] = 0.5f;
+  std::vector<Rect> rects(placed.size());
+  // From an inset from the parent's left (axis 0) or top (axis 1) edge and a size.
+  auto inset = [](Placed& p, int axis, float pos, float size) {
+    p.anchor[axis] = axis == 0 ? 0.0f : 1.0f;
+    p.size[axis] = size;
+    p.anchored[axis] = axis == 0 ? pos + size * p.pivot[0] : -pos - size * (1 - p.pivot[1]);
+  };
+  // The rectangle inside a parent's one (y upwards), as the anchors give it.
+  auto rectIn = [](const Placed& p, const Rect& parent) {
+    const float x = parent.x + parent.width * p.anchor[0] + p.anchored[0] - p.size[0] * p.pivot[0];
+    const float y = parent.y + parent.height * p.anchor[1] + p.anchored[1] - p.size[1] * p.pivot[1];
+    return Rect{x, y, p.size[0], p.size[1]};
+  };
   const float width = 1080;
+  float columnHeight = 0;
   for (auto _ : state) {
     float y = kPadding;
+    const Rect column{0, 1920 - columnHeight, width, columnHeight};
     for (int r = 0; r < kRows; ++r) {
-      float rowHeight = 0, x = 0;
+      float rowHeight = 0;
+      for (int i = 0; i < kItemsPerRow; ++i)
+        rowHeight = std::max(rowHeight, items[r * kItemsPerRow + i].preferredHeight);
+      Placed& row = placed[items.size() + r];
+      inset(row, 0, kPadding, width - 2 * kPadding);
+      inset(row, 1, y, rowHeight);
+      const Rect rowRect = rects[items.size() + r] = rectIn(row, column);
+      float x = 0;
       for (int i = 0; i < kItemsPerRow; ++i) {
         const Item& it = items[r * kItemsPerRow + i];
-        rowHeight = std::max(rowHeight, it.preferredHeight);
-        itemRects[r * kItemsPerRow + i] = {kPadding + x, y, it.preferredWidth, it.preferredHeight};
+        Placed& p = placed[r * kItemsPerRow + i];
+        inset(p, 0, x, it.preferredWidth);
+        inset(p, 1, 0, it.preferredHeight);
+        rects[r * kItemsPerRow + i] = rectIn(p, rowRect);
         x += it.preferredWidth + kSpacing;
       }
-      rowRects[r] = {kPadding, y, width - 2 * kPadding, rowHeight};
       y += rowHeight + kSpacing;
     }
-    benchmark::DoNotOptimize(itemRects.data());
-    benchmark::DoNotOptimize(rowRects.data());
+    columnHeight = y - kSpacing + kPadding;
+    benchmark::DoNotOptimize(rects.data());
+    benchmark::DoNotOptimize(placed.data());
     benchmark::ClobberMemory();
   }
 }

@@ -83,12 +83,14 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
   void SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int axis);
   // Where content of `requiredSpaceWithoutPadding` starts along `axis` under the alignment.
   float GetStartOffset(int axis, float requiredSpaceWithoutPadding) const;
+  float StartOffsetIn(int axis, float requiredSpaceWithoutPadding, float availableSpace) const;
   float GetAlignmentOnAxis(int axis) const;
   // Places a child from the left (x) or top (y) edge, with or without setting its size.
   static void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size);
   static void SetChildAlongAxis(RectTransform* child, int axis, float pos);
 
   std::vector<RectTransform*> _rectChildren;
+  mutable Handle<RectTransform> _rect;  // its own, once found
   float _totalMin[2] = {0, 0}, _totalPreferred[2] = {0, 0}, _totalFlexible[2] = {0, 0};
 };
 

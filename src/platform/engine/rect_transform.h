@@ -50,6 +50,7 @@ class RectTransform final : public Component {
   Vector2 _parentSize;
   unsigned _layoutStamp[2] = {0, 0};
   float _layout[2][3] = {};  // per axis: min, preferred, flexible
+  int _node = -1;            // its place in the pass's copy of the tree
 };
 
 // Scales a canvas's units to the screen: with the screen-size mode a canvas designed for

@@ -4,6 +4,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/layout.h"
+#include "runtime/layout/rect_math.h"
 
 namespace engine {
 
@@ -19,11 +20,15 @@ float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 // ---------------------------------------------------------------- LayoutGroup
 
-RectTransform* LayoutGroup::rectTransform() const { return GetComponent<RectTransform>(); }
+RectTransform* LayoutGroup::rectTransform() const {
+  if (RectTransform* r = _rect.Get(); r && !r->IsDestroyRequested()) return r;
+  _rect = GetComponent<RectTransform>();
+  return _rect.Get();
+}
 
 void LayoutGroup::CalculateLayoutInputHorizontal() {
   _rectChildren.clear();
-  if (!gameObject()) return;
+  if (!gameObject() || PassRectChildren(*gameObject(), _rectChildren)) return;
   for (const auto& child : gameObject()->children()) {
     if (!child->activeInHierarchy() || child->IsDestroyRequested()) continue;
     auto* r = child->GetComponent<RectTransform>();
@@ -44,9 +49,13 @@ float LayoutGroup::GetAlignmentOnAxis(int axis) const {
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-  const float required = requiredSpaceWithoutPadding + (axis == 0 ? padding.horizontal() : padding.vertical());
   const RectTransform* r = rectTransform();
   const float available = r ? (axis == 0 ? r->rect().width : r->rect().height) : 0;
+  return StartOffsetIn(axis, requiredSpaceWithoutPadding, available);
+}
+
+float LayoutGroup::StartOffsetIn(int axis, float requiredSpaceWithoutPadding, float available) const {
+  const float required = requiredSpaceWithoutPadding + (axis == 0 ? padding.horizontal() : padding.vertical());
   const float surplus = available - required;
   return (axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
 }
@@ -123,7 +132,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
       float min, preferred, flexible;
       GetChildSizes(child, axis, controlSize, forceExpand, min, preferred, flexible);
       const float required = std::clamp(innerSize, min, std::max(min, flexible > 0 ? size : preferred));
-      const float start = GetStartOffset(axis, required);
+      const float start = StartOffsetIn(axis, required, size);
       if (controlSize) {
         SetChildAlongAxis(child, axis, start, required);
       } else {
@@ -139,7 +148,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
   const float surplus = size - _totalPreferred[axis];
   if (surplus > 0) {
     if (_totalFlexible[axis] == 0)
-      pos = GetStartOffset(axis, _totalPreferred[axis] - (axis == 0 ? padding.horizontal() : padding.vertical()));
+      pos = StartOffsetIn(axis, _totalPreferred[axis] - (axis == 0 ? padding.horizontal() : padding.vertical()), size);
     else if (_totalFlexible[axis] > 0)
       itemFlexibleMultiplier = surplus / _totalFlexible[axis];
   }

@@ -38,6 +38,7 @@ struct Node {
   uint32_t elements = 0, elementCount = 0;
   uint32_t selfControllers = 0, selfCount = 0;
   uint32_t controllers = 0, controllerCount = 0;
+  uint32_t ignorers = 0, ignorerCount = 0;
   Content content = Content::None;
   Component* contentComponent = nullptr;
   // What the tree looked like, to notice changes.
@@ -49,7 +50,20 @@ struct Tree {
   std::vector<Node> nodes;
   std::vector<std::pair<ILayoutElement*, Component*>> elements;
   std::vector<std::pair<ILayoutController*, Component*>> controllers;  // self controllers, then groups
+  std::vector<LayoutElement*> ignorers;  // the layout elements, which may ask to be left out
+  // Which elements, controllers and contents take part, read once at the start of a pass.
+  std::vector<uint8_t> elementLive, controllerLive, contentLive;
 };
+
+void SnapshotLive(Tree& tree) {
+  tree.elementLive.resize(tree.elements.size());
+  for (size_t i = 0; i < tree.elements.size(); ++i) tree.elementLive[i] = Live(*tree.elements[i].second);
+  tree.controllerLive.resize(tree.controllers.size());
+  for (size_t i = 0; i < tree.controllers.size(); ++i) tree.controllerLive[i] = Live(*tree.controllers[i].second);
+  tree.contentLive.resize(tree.nodes.size());
+  for (size_t i = 0; i < tree.nodes.size(); ++i)
+    tree.contentLive[i] = tree.nodes[i].contentComponent && Live(*tree.nodes[i].contentComponent);
+}
 
 uint64_t LastComponentId(const GameObject& go) {
   return go.components().empty() ? 0 : go.components().back()->GetInstanceID();
@@ -67,11 +81,13 @@ void Build(Tree& tree, GameObject* go, int parent) {
     n.componentCount = go->components().size();
     n.lastComponentId = LastComponentId(*go);
     n.elements = static_cast<uint32_t>(tree.elements.size());
+    n.ignorers = static_cast<uint32_t>(tree.ignorers.size());
     for (auto& owned : go->components()) {
       Component* c = owned.get();
       if (auto* r = dynamic_cast<RectTransform*>(c)) n.rect = r;
       if (auto* canvas = dynamic_cast<Canvas*>(c)) n.rootCanvas = n.rootCanvas || canvas->isRootCanvas();
       if (auto* e = dynamic_cast<ILayoutElement*>(c)) tree.elements.emplace_back(e, c);
+      if (auto* le = dynamic_cast<LayoutElement*>(c)) tree.ignorers.push_back(le);
       if (n.content == Content::None) {
         if (dynamic_cast<Image*>(c))
           n.content = Content::Image;
@@ -83,6 +99,7 @@ void Build(Tree& tree, GameObject* go, int parent) {
       }
     }
     n.elementCount = static_cast<uint32_t>(tree.elements.size()) - n.elements;
+    n.ignorerCount = static_cast<uint32_t>(tree.ignorers.size()) - n.ignorers;
     n.selfControllers = static_cast<uint32_t>(tree.controllers.size());
     for (auto& owned : go->components())
       if (auto* s = dynamic_cast<ILayoutSelfController*>(owned.get())) tree.controllers.emplace_back(s, owned.get());
@@ -110,8 +127,8 @@ bool Matches(const Tree& tree, const GameObject* go, size_t& index) {
 }
 
 // What a picture or a label asks for: its content's size, at the lowest priority.
-float ContentValue(const Node& n, int property, int axis) {
-  if (n.content == Content::None || property == 2 || !Live(*n.contentComponent)) return -1;
+float ContentValue(const Node& n, bool live, int property, int axis) {
+  if (n.content == Content::None || property == 2 || !live) return -1;
   if (property == 0) return 0;
   switch (n.content) {
     case Content::Image: {
@@ -133,33 +150,44 @@ float ContentValue(const Node& n, int property, int axis) {
 }
 
 // The same aggregate as LayoutUtility's, from the node's known components.
-void Aggregate(const Tree& tree, const Node& n, int axis) {
+void Aggregate(const Tree& tree, size_t index, int axis) {
+  const Node& n = tree.nodes[index];
   if (!n.rect) return;
-  float* out = RectTransformAccess::layoutValues(*n.rect, axis);
-  for (int property = 0; property < 3; ++property) {
-    float value = 0;
-    int maxPriority = std::numeric_limits<int>::min();
-    auto consider = [&](float v, int priority) {
-      if (v < 0 || priority < maxPriority) return;
-      if (priority > maxPriority) {
-        value = v;
-        maxPriority = priority;
-      } else if (v > value) {
-        value = v;
-      }
-    };
-    for (uint32_t i = n.elements; i < n.elements + n.elementCount; ++i) {
-      const auto& [e, c] = tree.elements[i];
-      if (!Live(*c)) continue;
-      consider(property == 0   ? e->minSize(axis)
-               : property == 1 ? e->preferredSize(axis)
-                               : e->flexibleSize(axis),
-               e->layoutPriority());
+  float value[3] = {0, 0, 0};
+  int maxPriority[3];
+  for (int& p : maxPriority) p = std::numeric_limits<int>::min();
+  auto consider = [&](int property, float v, int priority) {
+    if (v < 0 || priority < maxPriority[property]) return;
+    if (priority > maxPriority[property]) {
+      value[property] = v;
+      maxPriority[property] = priority;
+    } else if (v > value[property]) {
+      value[property] = v;
     }
-    consider(ContentValue(n, property, axis), 0);
-    out[property] = value;
+  };
+  for (uint32_t i = n.elements; i < n.elements + n.elementCount; ++i) {
+    if (!tree.elementLive[i]) continue;
+    const ILayoutElement* e = tree.elements[i].first;
+    const int priority = e->layoutPriority();
+    consider(0, e->minSize(axis), priority);
+    consider(1, e->preferredSize(axis), priority);
+    consider(2, e->flexibleSize(axis), priority);
   }
+  if (n.content != Content::None && tree.contentLive[index]) {
+    consider(0, 0, 0);
+    consider(1, ContentValue(n, true, 1, axis), 0);
+  }
+  float* out = RectTransformAccess::layoutValues(*n.rect, axis);
+  out[0] = value[0];
+  out[1] = value[1];
+  out[2] = value[2];
   RectTransformAccess::layoutStamp(*n.rect, axis) = CurrentPass().layout;
+}
+
+bool Ignores(const Tree& tree, const Node& n) {
+  for (uint32_t k = n.ignorers; k < n.ignorers + n.ignorerCount; ++k)
+    if (tree.ignorers[k]->ignoreLayout && Live(*tree.ignorers[k])) return true;
+  return false;
 }
 
 void Calculate(Tree& tree, int axis) {
@@ -168,14 +196,14 @@ void Calculate(Tree& tree, int axis) {
     const Node& n = tree.nodes[i];
     if (!n.active) continue;
     for (uint32_t k = n.elements; k < n.elements + n.elementCount; ++k) {
-      auto& [e, c] = tree.elements[k];
-      if (!Live(*c)) continue;
+      if (!tree.elementLive[k]) continue;
+      ILayoutElement* e = tree.elements[k].first;
       if (axis == 0)
         e->CalculateLayoutInputHorizontal();
       else
         e->CalculateLayoutInputVertical();
     }
-    Aggregate(tree, n, axis);
+    Aggregate(tree, static_cast<size_t>(i), axis);
   }
 }
 
@@ -227,8 +255,8 @@ void Control(Tree& tree, int axis, Vector2 topParentSize, std::vector<Vector2>& 
     }
     // Fitters size their own object before its groups place the children.
     for (uint32_t k = n.selfControllers; k < n.controllers + n.controllerCount; ++k) {
-      auto& [c, component] = tree.controllers[k];
-      if (!Live(*component)) continue;
+      if (!tree.controllerLive[k]) continue;
+      ILayoutController* c = tree.controllers[k].first;
       if (axis == 0)
         c->SetLayoutHorizontal();
       else
@@ -283,7 +311,12 @@ void PlaceAll(Tree& tree, Vector2 topSize, Vector2 topPivot, std::vector<Vector2
 void LayoutTree(Tree& tree) {
   GameObject* top = tree.nodes.front().go;
   PassStamps& pass = CurrentPass();
+  const PassStamps outer = pass;  // a controller may lay out another tree meanwhile
   pass.layout = NextStamp();
+  pass.tree = &tree;
+  for (size_t i = 0; i < tree.nodes.size(); ++i)
+    if (tree.nodes[i].rect) RectTransformAccess::node(*tree.nodes[i].rect) = static_cast<int>(i);
+  SnapshotLive(tree);
   Vector2 topSize, topPivot;
   TopParent(*top, topSize, topPivot);
   static thread_local std::vector<Vector2> sizes, pivots;
@@ -293,7 +326,7 @@ void LayoutTree(Tree& tree) {
   Control(tree, 1, topSize, sizes);
   PlaceAll(tree, topSize, topPivot, sizes, pivots);
   // Outside the pass every query computes afresh.
-  pass = PassStamps{};
+  pass = outer;
 }
 
 void LayoutObject(GameObject* top) {
@@ -321,6 +354,21 @@ void VisitForTrees(GameObject* go) {
 }
 
 }  // namespace
+
+bool PassRectChildren(const GameObject& go, std::vector<RectTransform*>& out) {
+  const Tree* tree = static_cast<const Tree*>(CurrentPass().tree);
+  auto* r = go.GetComponent<RectTransform>();
+  if (!tree || !r) return false;
+  const int index = RectTransformAccess::node(*r);
+  if (index < 0 || index >= static_cast<int>(tree->nodes.size()) || tree->nodes[index].go != &go) return false;
+  const Node& n = tree->nodes[index];
+  for (int child = index + 1; child < n.end; child = tree->nodes[child].end) {
+    const Node& c = tree->nodes[child];
+    if (!c.active || !c.rect || c.go->IsDestroyRequested() || Ignores(*tree, c)) continue;
+    out.push_back(c.rect);
+  }
+  return true;
+}
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
   if (rect.gameObject()) LayoutObject(rect.gameObject());

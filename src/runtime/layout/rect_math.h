@@ -2,6 +2,7 @@
 // The arithmetic of rect transforms, shared by the layout pass and the on-demand queries so
 // both give the same rectangles.
 #include <memory>
+#include <vector>
 
 #include "platform/engine/rect_transform.h"
 
@@ -16,6 +17,8 @@ struct RectTransformAccess {
   static float* layoutValues(RectTransform& r, int axis) { return r._layout[axis]; }
   static const float* layoutValues(const RectTransform& r, int axis) { return r._layout[axis]; }
   static unsigned layoutStamp(const RectTransform& r, int axis) { return r._layoutStamp[axis]; }
+  static int& node(RectTransform& r) { return r._node; }
+  static int node(const RectTransform& r) { return r._node; }
   // The parent size the running pass gave, when it is current.
   static bool CachedParentSize(const RectTransform& r, Vector2& out);
   static Vector3& placedLocal(RectTransform& r) { return r._placedLocal; }
@@ -54,8 +57,14 @@ inline Placement Place(const RectTransform& r, Vector2 anchored, Vector2 parentS
 struct PassStamps {
   unsigned size = 0;
   unsigned layout = 0;
+  const void* tree = nullptr;  // the flattened tree being laid out
 };
-PassStamps& CurrentPass();
+extern PassStamps g_pass;  // main thread only, like the layout itself
+inline PassStamps& CurrentPass() { return g_pass; }
+
+// The children a group lays out, from the running pass's copy of the tree: active, with a rect
+// transform, not ignoring layout. False when `go` is not in the pass (the caller looks itself).
+bool PassRectChildren(const GameObject& go, std::vector<RectTransform*>& out);
 
 // The screen in pixels, y upwards.
 Vector2 ScreenPixels();

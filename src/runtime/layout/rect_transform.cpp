@@ -37,10 +37,7 @@ Vector2 SizeOf(const GameObject* go) {
 
 Vector2 ScreenPixels() { return g_screen; }
 
-PassStamps& CurrentPass() {
-  static PassStamps stamps;  // main thread only, like the layout itself
-  return stamps;
-}
+PassStamps g_pass;
 
 bool RectTransformAccess::CachedParentSize(const RectTransform& r, Vector2& out) {
   const unsigned stamp = CurrentPass().size;
