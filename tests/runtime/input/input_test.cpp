@@ -269,3 +269,26 @@ TEST(MaterialTest, FloatPropertiesExistOnceDeclaredOrSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a rotation by three fingers reads: one frame of 0.02 s in which each finger moves 100
+// pixels right, turning a client by delta x * -5 * frame time about the up axis.
+TEST(ThreeFingerSwipe, OneFrameOfMovementGivesTheWholeDeltaAndTheFrameTime) {
+  runtime::SetScreenSize(1080, 1920);
+  testkit::TestWorld tw(0.02);
+  tw.LoadEmptyScene();
+  runtime::InputSource source(tw.world());
+  auto* client = GameObject::Create("Client");
+  source.Play({.fingers = {{400, 900}, {500, 900}, {600, 900}}, .delta = {100, 0}, .seconds = 0.02});
+  tw.Step(2);
+  ASSERT_EQ(Input::touchCount(), 3);
+  const Touch first = Input::GetTouch(0);
+  EXPECT_EQ(first.phase, TouchPhase::Moved);
+  EXPECT_EQ(first.deltaPosition, (Vector2{100, 0}));
+  client->SetLocalEulerAngles(client->localEulerAngles() + Vector3{0, 1, 0} * (first.deltaPosition.x * -5.0f *
+                                                                               static_cast<float>(Time::deltaTime())));
+  EXPECT_NEAR(client->localEulerAngles().y, 350, 1e-3);
+}
+
+}  // namespace
