@@ -37,6 +37,20 @@ TEST(ScenarioParse, LinesCommentsAndTexts) {
   EXPECT_EQ(parsed.commands[3].text, "popup hide");
 }
 
+TEST(ScenarioParse, PointerFingerAndKeyCommands) {
+  auto parsed = ParseScenario(
+      "tap Canvas/Menu/Tale\n"
+      "hold Canvas/Capture 1.5\n"
+      "drag Canvas/List 0 -300\n"
+      "drag Canvas/List 0 -300 0.5\n"
+      "touch 3 100 0 0.02\n"
+      "key escape\n");
+  ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
+  ASSERT_EQ(parsed.commands.size(), 6u);
+  EXPECT_EQ(parsed.commands[2].args, (std::vector<std::string>{"Canvas/List", "0", "-300"}));
+  EXPECT_EQ(parsed.commands[4].args, (std::vector<std::string>{"3", "100", "0", "0.02"}));
+}
+
 TEST(ScenarioParse, InvalidLinesNameTheirLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"jump 3", "unknown command"},
