@@ -12,6 +12,7 @@
 #include "app/network/network_constant.h"
 #include "app/network/player_prefs_encrypter.h"
 #include "hosts/companion/app_scenes.h"
+#include "hosts/companion/input_commands.h"
 #include "hosts/companion/interactive_session.h"
 #include "hosts/companion/scenario.h"
 #include "hosts/companion/trace.h"
@@ -19,7 +20,6 @@
 #include "platform/engine.h"
 #include "platform/image_tracking.h"
 #include "platform/push_analytics.h"
-#include "platform/screen_rects.h"
 #include "platform/ui_views.h"
 #include "runtime/config/config.h"
 #include "runtime/content/content_settings.h"
@@ -60,12 +60,6 @@ bool Shown(const engine::GameObject* go) {
 }
 
 // The acting commands, against the running world.
-// Screen pixels from the bottom-left corner, as the input facade counts them.
-engine::Vector2 FromTopLeft(engine::Vector2 p) { return {p.x, static_cast<float>(engine::Screen::height()) - p.y}; }
-
-// Gestures of the pointer commands: DX DY in screen pixels, y down like the rects of a dump.
-constexpr double DefaultGestureSeconds = 0.3;
-
 class Actions {
  public:
   Actions(engine::World& world, runtime::SimulatedImageTracking& tracking, runtime::InputSource& input)
@@ -107,33 +101,14 @@ class Actions {
       _tracking.Found(c.args[0]);
     } else if (c.verb == "lose") {
       _tracking.Lost(c.args[0]);
-    } else if (c.verb == "swipe") {
-      const engine::Vector2 center{engine::Screen::width() * 0.5f, engine::Screen::height() * 0.5f};
-      _input.Play(
-          {.fingers = {FromTopLeft(center)}, .delta = Delta(c.args[0], c.args[1]), .seconds = DefaultGestureSeconds});
-    } else if (c.verb == "down" || c.verb == "up" || c.verb == "tap" || c.verb == "hold" || c.verb == "drag") {
-      engine::Vector2 at;
-      if (std::string error = PointAt(c.args[0], c.verb != "up", at); !error.empty()) return error;
-      runtime::Gesture g{.fingers = {at}, .delta = {}};
-      if (c.verb == "down") g.release = false;
-      if (c.verb == "up") g.press = false;
-      if (c.verb == "hold") g.seconds = std::stod(c.args[1]);
-      if (c.verb == "drag") {
-        g.delta = Delta(c.args[1], c.args[2]);
-        g.seconds = c.args.size() == 4 ? std::stod(c.args[3]) : DefaultGestureSeconds;
+    } else if (IsInputCommand(c.verb)) {
+      engine::GameObject* target = nullptr;
+      if (NamesControl(c.verb)) {
+        target = FindObject(_world, c.args[0]);
+        if (!target) return "no object at this path";
+        if (!Shown(target)) return "the object is not shown";
       }
-      _input.Play(std::move(g));
-    } else if (c.verb == "touch") {
-      // Fingers side by side around the screen's centre, 120 pixels apart.
-      const int fingers = std::stoi(c.args[0]);
-      runtime::Gesture g{.fingers = {}, .delta = Delta(c.args[1], c.args[2])};
-      g.seconds = c.args.size() == 4 ? std::stod(c.args[3]) : DefaultGestureSeconds;
-      for (int i = 0; i < fingers; ++i)
-        g.fingers.push_back(FromTopLeft(
-            {engine::Screen::width() * 0.5f + (i - (fingers - 1) * 0.5f) * 120, engine::Screen::height() * 0.5f}));
-      _input.Play(std::move(g));
-    } else if (c.verb == "key") {
-      _input.KeyPress(engine::KeyCodeFromName(c.args[0]));
+      return PlayInputCommand(c, target, _input);
     } else if (c.verb == "quit") {
       Application::Quit();
     } else {
@@ -143,24 +118,6 @@ class Actions {
   }
 
  private:
-  static engine::Vector2 Delta(const std::string& dx, const std::string& dy) { return {std::stof(dx), -std::stof(dy)}; }
-
-  // The centre of the object at `path`; when `mustHit`, the control found there must be it or
-  // inside it, so a tap does not land on something else.
-  std::string PointAt(const std::string& path, bool mustHit, engine::Vector2& at) {
-    auto* go = FindObject(_world, path);
-    if (!go) return "no object at this path";
-    if (!Shown(go)) return "the object is not shown";
-    ui::LayoutNow();
-    at = FromTopLeft(ui::ScreenRectOf(*go).center());
-    if (!mustHit) return {};
-    const auto hits = engine::EventSystem::RaycastAll(at);
-    if (hits.empty()) return "nothing at the object's place takes pointer events";
-    for (const engine::GameObject* g = hits.front(); g; g = g->parent())
-      if (g == go) return {};
-    return "the object is covered by " + hits.front()->path();
-  }
-
   engine::World& _world;
   runtime::SimulatedImageTracking& _tracking;
   runtime::InputSource& _input;
