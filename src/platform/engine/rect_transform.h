@@ -45,12 +45,13 @@ class RectTransform final : public Component {
   // Where the layout pass last put the object, to notice code that moved it since.
   Vector3 _placedLocal;
   bool _placed = false;
-  // Values the running layout pass already knows (valid while its stamps are current).
-  unsigned _sizeStamp = 0;
+  // Values the running layout pass already knows; it clears the marks when it ends.
+  bool _sizeKnown = false;
+  bool _layoutKnown[2] = {false, false};
   Vector2 _parentSize;
-  unsigned _layoutStamp[2] = {0, 0};
-  float _layout[2][3] = {};  // per axis: min, preferred, flexible
-  int _node = -1;            // its place in the pass's copy of the tree
+  float _layout[2][3] = {};     // per axis: min, preferred, flexible
+  const void* _tree = nullptr;  // the pass's copy of the tree, and its place there
+  int _node = -1;
 };
 
 // Scales a canvas's units to the screen: with the screen-size mode a canvas designed for

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/process_state.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/time.h"
 #include "runtime/core/world.h"
@@ -11,21 +12,24 @@
 namespace runtime {
 
 namespace {
-// The source the input facade reads; one per world, set and cleared by its owner.
-InputSource* g_current = nullptr;
+// The source the input facade reads: one per engine, set and cleared by its owner.
+struct InputState {
+  InputSource* current = nullptr;
+};
+InputSource*& CurrentSource() { return engine::ProcessState::Of<InputState>().current; }
 }  // namespace
 
 InputSource::InputSource(engine::World& world) : _world(world) {
   _pump = _world.AddPump([this] { Frame(); });
-  g_current = this;
+  CurrentSource() = this;
 }
 
 InputSource::~InputSource() {
   _world.RemovePump(_pump);
-  if (g_current == this) g_current = nullptr;
+  if (CurrentSource() == this) CurrentSource() = nullptr;
 }
 
-InputSource* InputSource::Current() { return g_current; }
+InputSource* InputSource::Current() { return CurrentSource(); }
 
 void InputSource::FingerDown(int finger, engine::Vector2 position) {
   _reports.push_back({Report::Down, finger, position});

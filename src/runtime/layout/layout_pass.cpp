@@ -19,13 +19,6 @@ namespace {
 
 bool Live(const Component& c) { return c.isActiveAndEnabled(); }
 
-// Stamps never repeat, so values a pass left in a rect transform never pass for another's.
-unsigned NextStamp() {
-  static unsigned last = 0;  // main thread only, like the layout itself
-  if (++last == 0) ++last;
-  return last;
-}
-
 enum class Content : uint8_t { None, Image, RawImage, Text };
 
 struct Node {
@@ -53,6 +46,8 @@ struct Tree {
   std::vector<LayoutElement*> ignorers;  // the layout elements, which may ask to be left out
   // Which elements, controllers and contents take part, read once at the start of a pass.
   std::vector<uint8_t> elementLive, controllerLive, contentLive;
+  // Each node's size and pivot in the phase running, parents before children.
+  std::vector<Vector2> sizes, pivots;
 };
 
 void SnapshotLive(Tree& tree) {
@@ -181,7 +176,7 @@ void Aggregate(const Tree& tree, size_t index, int axis) {
   out[0] = value[0];
   out[1] = value[1];
   out[2] = value[2];
-  RectTransformAccess::layoutStamp(*n.rect, axis) = CurrentPass().layout;
+  RectTransformAccess::layoutKnown(*n.rect, axis) = true;
 }
 
 bool Ignores(const Tree& tree, const Node& n) {
@@ -240,7 +235,9 @@ void TopParent(const GameObject& top, Vector2& size, Vector2& pivot) {
 }
 
 void Control(Tree& tree, int axis, Vector2 topParentSize, std::vector<Vector2>& sizes) {
-  const unsigned stamp = CurrentPass().size = NextStamp();
+  // Sizes of the phase before no longer hold.
+  for (const Node& n : tree.nodes)
+    if (n.rect) RectTransformAccess::sizeKnown(*n.rect) = false;
   sizes.resize(tree.nodes.size());
   for (size_t i = 0; i < tree.nodes.size(); ++i) {
     const Node& n = tree.nodes[i];
@@ -251,7 +248,7 @@ void Control(Tree& tree, int axis, Vector2 topParentSize, std::vector<Vector2>& 
     const Vector2 parentSize = n.parent < 0 ? topParentSize : sizes[n.parent];
     if (n.rect) {
       RectTransformAccess::cachedParentSize(*n.rect) = parentSize;
-      RectTransformAccess::sizeStamp(*n.rect) = stamp;
+      RectTransformAccess::sizeKnown(*n.rect) = true;
     }
     // Fitters size their own object before its groups place the children.
     for (uint32_t k = n.selfControllers; k < n.controllers + n.controllerCount; ++k) {
@@ -310,23 +307,28 @@ void PlaceAll(Tree& tree, Vector2 topSize, Vector2 topPivot, std::vector<Vector2
 
 void LayoutTree(Tree& tree) {
   GameObject* top = tree.nodes.front().go;
-  PassStamps& pass = CurrentPass();
-  const PassStamps outer = pass;  // a controller may lay out another tree meanwhile
-  pass.layout = NextStamp();
-  pass.tree = &tree;
   for (size_t i = 0; i < tree.nodes.size(); ++i)
-    if (tree.nodes[i].rect) RectTransformAccess::node(*tree.nodes[i].rect) = static_cast<int>(i);
+    if (RectTransform* r = tree.nodes[i].rect) {
+      RectTransformAccess::node(*r) = static_cast<int>(i);
+      RectTransformAccess::tree(*r) = &tree;
+      RectTransformAccess::layoutKnown(*r, 0) = RectTransformAccess::layoutKnown(*r, 1) = false;
+      RectTransformAccess::sizeKnown(*r) = false;
+    }
   SnapshotLive(tree);
   Vector2 topSize, topPivot;
   TopParent(*top, topSize, topPivot);
-  static thread_local std::vector<Vector2> sizes, pivots;
   Calculate(tree, 0);
-  Control(tree, 0, topSize, sizes);
+  Control(tree, 0, topSize, tree.sizes);
   Calculate(tree, 1);
-  Control(tree, 1, topSize, sizes);
-  PlaceAll(tree, topSize, topPivot, sizes, pivots);
-  // Outside the pass every query computes afresh.
-  pass = outer;
+  Control(tree, 1, topSize, tree.sizes);
+  PlaceAll(tree, topSize, topPivot, tree.sizes, tree.pivots);
+  // Outside a pass every query computes afresh.
+  for (const Node& n : tree.nodes)
+    if (RectTransform* r = n.rect) {
+      RectTransformAccess::tree(*r) = nullptr;
+      RectTransformAccess::layoutKnown(*r, 0) = RectTransformAccess::layoutKnown(*r, 1) = false;
+      RectTransformAccess::sizeKnown(*r) = false;
+    }
 }
 
 void LayoutObject(GameObject* top) {
@@ -356,9 +358,9 @@ void VisitForTrees(GameObject* go) {
 }  // namespace
 
 bool PassRectChildren(const GameObject& go, std::vector<RectTransform*>& out) {
-  const Tree* tree = static_cast<const Tree*>(CurrentPass().tree);
   auto* r = go.GetComponent<RectTransform>();
-  if (!tree || !r) return false;
+  const Tree* tree = r ? static_cast<const Tree*>(RectTransformAccess::tree(*r)) : nullptr;
+  if (!tree) return false;
   const int index = RectTransformAccess::node(*r);
   if (index < 0 || index >= static_cast<int>(tree->nodes.size()) || tree->nodes[index].go != &go) return false;
   const Node& n = tree->nodes[index];

@@ -42,7 +42,7 @@ float LayoutProperty(const RectTransform& rect, int property, int axis, float de
 
 namespace {
 float Get(const RectTransform& rect, Property property, int axis, float defaultValue) {
-  if (CurrentPass().layout != 0 && RectTransformAccess::layoutStamp(rect, axis) == CurrentPass().layout) {
+  if (RectTransformAccess::layoutKnown(rect, axis)) {
     return RectTransformAccess::layoutValues(rect, axis)[static_cast<int>(property)];
   }
   return LayoutProperty(rect, static_cast<int>(property), axis, defaultValue);

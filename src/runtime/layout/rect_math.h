@@ -11,16 +11,21 @@ namespace engine {
 // Private state of a rect transform that the runtime reads and writes.
 struct RectTransformAccess {
   static std::shared_ptr<void>& cache(Canvas& c) { return c._layoutCache; }
-  static unsigned& sizeStamp(RectTransform& r) { return r._sizeStamp; }
+  static bool& sizeKnown(RectTransform& r) { return r._sizeKnown; }
   static Vector2& cachedParentSize(RectTransform& r) { return r._parentSize; }
-  static unsigned& layoutStamp(RectTransform& r, int axis) { return r._layoutStamp[axis]; }
+  static bool& layoutKnown(RectTransform& r, int axis) { return r._layoutKnown[axis]; }
   static float* layoutValues(RectTransform& r, int axis) { return r._layout[axis]; }
   static const float* layoutValues(const RectTransform& r, int axis) { return r._layout[axis]; }
-  static unsigned layoutStamp(const RectTransform& r, int axis) { return r._layoutStamp[axis]; }
+  static bool layoutKnown(const RectTransform& r, int axis) { return r._layoutKnown[axis]; }
   static int& node(RectTransform& r) { return r._node; }
-  static int node(const RectTransform& r) { return r._node; }
-  // The parent size the running pass gave, when it is current.
-  static bool CachedParentSize(const RectTransform& r, Vector2& out);
+  static const void*& tree(RectTransform& r) { return r._tree; }
+  static const void* tree(const RectTransform& r) { return r._tree; }
+  // The parent size the running pass gave, when it knows one.
+  static bool CachedParentSize(const RectTransform& r, Vector2& out) {
+    if (!r._sizeKnown) return false;
+    out = r._parentSize;
+    return true;
+  }
   static Vector3& placedLocal(RectTransform& r) { return r._placedLocal; }
   static bool& placed(RectTransform& r) { return r._placed; }
   // The anchored position with any move of the object since the last pass folded in.
@@ -52,18 +57,8 @@ inline Placement Place(const RectTransform& r, Vector2 anchored, Vector2 parentS
   return p;
 }
 
-// Stamps of the running layout pass: 0 outside a pass. Sizes hold within one placement
-// phase; layout values within one pass.
-struct PassStamps {
-  unsigned size = 0;
-  unsigned layout = 0;
-  const void* tree = nullptr;  // the flattened tree being laid out
-};
-extern PassStamps g_pass;  // main thread only, like the layout itself
-inline PassStamps& CurrentPass() { return g_pass; }
-
 // The children a group lays out, from the running pass's copy of the tree: active, with a rect
-// transform, not ignoring layout. False when `go` is not in the pass (the caller looks itself).
+// transform, not ignoring layout. False when `go` is in no running pass (the caller looks).
 bool PassRectChildren(const GameObject& go, std::vector<RectTransform*>& out);
 
 // The screen in pixels, y upwards.

@@ -4,14 +4,18 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/process_state.h"
 #include "runtime/layout/rect_math.h"
 #include "runtime/layout/screen_size.h"
 
 namespace engine {
 
 namespace {
-// Set by the host before its world runs; read on the main thread only.
-Vector2 g_screen{1080, 1920};
+// Set by the host once its engine runs; read on the main thread only.
+struct ScreenState {
+  Vector2 size{1080, 1920};
+};
+Vector2& ScreenSize() { return ProcessState::Of<ScreenState>().size; }
 
 // Size in its own units of the rectangle of `go` (which may have no rect transform).
 Vector2 SizeOf(const GameObject* go);
@@ -20,13 +24,13 @@ Vector2 ParentSizeOf(const GameObject* go) {
   if (go->parent()) return SizeOf(go->parent());
   const Canvas* root = RootCanvasOf(*go);
   const float s = root ? root->scaleFactor() : 1.0f;
-  return {g_screen.x / s, g_screen.y / s};
+  return {ScreenSize().x / s, ScreenSize().y / s};
 }
 
 Vector2 SizeOf(const GameObject* go) {
   if (auto* canvas = go->GetComponent<Canvas>(); canvas && canvas->isRootCanvas()) {
     const float s = canvas->scaleFactor();
-    return {g_screen.x / s, g_screen.y / s};
+    return {ScreenSize().x / s, ScreenSize().y / s};
   }
   const Vector2 parent = ParentSizeOf(go);
   auto* r = go->GetComponent<RectTransform>();
@@ -35,16 +39,7 @@ Vector2 SizeOf(const GameObject* go) {
 }
 }  // namespace
 
-Vector2 ScreenPixels() { return g_screen; }
-
-PassStamps g_pass;
-
-bool RectTransformAccess::CachedParentSize(const RectTransform& r, Vector2& out) {
-  const unsigned stamp = CurrentPass().size;
-  if (stamp == 0 || r._sizeStamp != stamp) return false;
-  out = r._parentSize;
-  return true;
-}
+Vector2 ScreenPixels() { return ScreenSize(); }
 
 Canvas* RootCanvasOf(const GameObject& object) {
   Canvas* root = nullptr;
@@ -76,7 +71,7 @@ void RectTransform::set_offsetMax(Vector2 value) {
 Vector2 RectTransform::parentSize() const {
   Vector2 cached;
   if (RectTransformAccess::CachedParentSize(*this, cached)) return cached;
-  return gameObject() ? ParentSizeOf(gameObject()) : g_screen;
+  return gameObject() ? ParentSizeOf(gameObject()) : ScreenSize();
 }
 
 Rect RectTransform::rect() const {
@@ -129,7 +124,7 @@ float Canvas::scaleFactor() const {
   if (!root || !root->gameObject()) return 1.0f;
   auto* scaler = root->gameObject()->GetComponent<CanvasScaler>();
   if (!scaler || !scaler->isActiveAndEnabled()) return 1.0f;
-  const float s = scaler->ScaleFactorFor(g_screen);
+  const float s = scaler->ScaleFactorFor(ScreenSize());
   return s > 0 ? s : 1.0f;
 }
 
@@ -139,15 +134,15 @@ int Canvas::effectiveSortingOrder() const {
   return root ? root->sortingOrder : sortingOrder;
 }
 
-int Screen::width() { return static_cast<int>(g_screen.x); }
-int Screen::height() { return static_cast<int>(g_screen.y); }
+int Screen::width() { return static_cast<int>(ScreenSize().x); }
+int Screen::height() { return static_cast<int>(ScreenSize().y); }
 
 }  // namespace engine
 
 namespace runtime {
 
 void SetScreenSize(int width, int height) {
-  engine::g_screen = {static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1)};
+  engine::ScreenSize() = {static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1)};
 }
 
 }  // namespace runtime

@@ -275,7 +275,6 @@ namespace {
 // What a rotation by three fingers reads: one frame of 0.02 s in which each finger moves 100
 // pixels right, turning a client by delta x * -5 * frame time about the up axis.
 TEST(ThreeFingerSwipe, OneFrameOfMovementGivesTheWholeDeltaAndTheFrameTime) {
-  runtime::SetScreenSize(1080, 1920);
   testkit::TestWorld tw(0.02);
   tw.LoadEmptyScene();
   runtime::InputSource source(tw.world());
