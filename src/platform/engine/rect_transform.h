@@ -94,6 +94,15 @@ class Canvas final : public Component {
   std::shared_ptr<void> _layoutCache;  // the runtime's flattened copy of the tree
 };
 
+// Screen points and rect transforms (screen points from the bottom-left corner, as input gives).
+class RectTransformUtility {
+ public:
+  static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint);
+  // The point in the rect's own space (origin at its pivot, y upwards); false when the rect has
+  // no area on the screen.
+  static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint, Vector2& localPoint);
+};
+
 // The screen in pixels. The host sets its size; it starts at 1080 x 1920.
 class Screen {
  public:

@@ -434,3 +434,24 @@ engine::Rect ScreenRectOf(const engine::GameObject& object) {
 void LayoutNow() { engine::Canvas::ForceUpdateCanvases(); }
 
 }  // namespace ui
+
+namespace engine {
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint) {
+  if (!rect.gameObject()) return false;
+  return ui::ScreenRectOf(*rect.gameObject()).Contains({screenPoint.x, ScreenPixels().y - screenPoint.y});
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                              Vector2& localPoint) {
+  if (!rect.gameObject()) return false;
+  const Rect onScreen = ui::ScreenRectOf(*rect.gameObject());
+  const Rect own = rect.rect();
+  if (onScreen.width == 0 || onScreen.height == 0 || own.width == 0 || own.height == 0) return false;
+  const float sx = onScreen.width / own.width, sy = onScreen.height / own.height;
+  const float bottom = ScreenPixels().y - (onScreen.y + onScreen.height);  // y upwards
+  localPoint = {own.x + (screenPoint.x - onScreen.x) / sx, own.y + (screenPoint.y - bottom) / sy};
+  return true;
+}
+
+}  // namespace engine

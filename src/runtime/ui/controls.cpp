@@ -42,13 +42,25 @@ bool Button::Click() {
   return true;
 }
 
+namespace {
+// A canvas group above that is not interactable makes every control under it not interactable.
+bool GroupsAllowInteraction(const Component& c) {
+  for (const GameObject* g = c.gameObject(); g; g = g->parent())
+    for (auto* group : g->GetComponents<CanvasGroup>())
+      if (group->isActiveAndEnabled() && !group->interactable) return false;
+  return true;
+}
+}  // namespace
+
 void Button::OnPointerDown(PointerEventData&) {
-  if (interactable && isActiveAndEnabled()) _pressed = true;
+  if (interactable && isActiveAndEnabled() && GroupsAllowInteraction(*this)) _pressed = true;
 }
 
 void Button::OnPointerUp(PointerEventData&) { _pressed = false; }
 
-void Button::OnPointerClick(PointerEventData&) { Click(); }
+void Button::OnPointerClick(PointerEventData&) {
+  if (GroupsAllowInteraction(*this)) Click();
+}
 
 namespace {
 // Byte length of the first `count` UTF-8 characters of `s`.

@@ -22,6 +22,8 @@ engine::Text* AddLabel(engine::GameObject* parent, const std::string& name, cons
   return label;
 }
 
+constexpr int PopupSortingOrder = 100;
+
 }  // namespace
 
 engine::GameObject* PopupCanvas() {
@@ -29,6 +31,11 @@ engine::GameObject* PopupCanvas() {
   if (!s.canvas) {
     auto* canvas = engine::GameObject::Create("PopupCanvas");
     engine::DontDestroyOnLoad(canvas);
+    // A screen canvas drawn over the views, so popups take the pointer first.
+    canvas->layer = engine::Canvas::UILayer;
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>()->sortingOrder = PopupSortingOrder;
+    canvas->AddComponent<engine::CanvasScaler>();
     s.canvas = canvas;
   }
   return s.canvas.Get();

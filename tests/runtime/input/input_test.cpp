@@ -147,6 +147,12 @@ TEST_F(InputTest, ATapReachesTheTopmostShownRaycastTargetAndBubblesToItsHandler)
   cover->GetComponent<Image>()->raycastTarget = true;
   cover->AddComponent<CanvasGroup>()->blocksRaycasts = false;
   EXPECT_EQ(tapAt(At(370, 130)), 3u);
+  // A group that is not interactable lets the press through but the button does not react.
+  auto* group = canvasObject->AddComponent<CanvasGroup>();
+  group->interactable = false;
+  EXPECT_EQ(tapAt(At(150, 130)), 3u);
+  EXPECT_EQ(clicked, 3);
+  group->SetEnabled(false);
   button->SetActive(false);
   EXPECT_EQ(tapAt(At(150, 130)), 0u);
   EXPECT_EQ(clicked, 3);

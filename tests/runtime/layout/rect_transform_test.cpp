@@ -81,6 +81,18 @@ TEST_F(LayoutTest, TheScalerFitsTheReferenceCanvasToTheScreen) {
   ExpectRect(Screen(box), {70, 380, 400, 200});
 }
 
+TEST_F(LayoutTest, ScreenPointsConvertIntoARectsOwnSpace) {
+  runtime::SetScreenSize(540, 960);  // half the reference: half a pixel per canvas unit
+  auto* r = Control("R", canvasObject, {0, 1}, {0, 1}, {0, 1}, {100, -100}, {200, 100});
+  // On screen: x 50..150, y 50..100 from the top; in its own space x 0..200, y -100..0.
+  Vector2 local;
+  ASSERT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(*r, {100, 960 - 75}, local));
+  EXPECT_NEAR(local.x, 100, 1e-3);
+  EXPECT_NEAR(local.y, -50, 1e-3);
+  EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(*r, {60, 960 - 60}));
+  EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(*r, {160, 960 - 60}));
+}
+
 TEST_F(LayoutTest, OffsetsAndEdgeInsetsKeepTheOtherCorner) {
   auto* r = Control("R", canvasObject, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   r->set_offsetMin({10, 20});
