@@ -44,8 +44,10 @@ struct Candidate {
 
 void Collect(GameObject* go, int order, std::vector<Candidate>& out) {
   if (!go->activeInHierarchy() || go->IsDestroyRequested()) return;
-  if (auto* canvas = go->GetComponent<engine::Canvas>(); canvas && canvas->isActiveAndEnabled())
+  if (auto* canvas = go->GetComponent<engine::Canvas>()) {
+    if (!canvas->isActiveAndEnabled()) return;  // a canvas switched off draws nothing of its tree
     order = canvas->effectiveSortingOrder();
+  }
   for (auto& c : go->components())
     if (TakesRaycasts(*c)) {
       out.push_back({go, order, out.size()});

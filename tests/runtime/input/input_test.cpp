@@ -153,6 +153,9 @@ TEST_F(InputTest, ATapReachesTheTopmostShownRaycastTargetAndBubblesToItsHandler)
   EXPECT_EQ(tapAt(At(150, 130)), 3u);
   EXPECT_EQ(clicked, 3);
   group->SetEnabled(false);
+  canvasObject->GetComponent<Canvas>()->SetEnabled(false);  // nothing of a switched-off canvas is hit
+  EXPECT_EQ(tapAt(At(150, 130)), 0u);
+  canvasObject->GetComponent<Canvas>()->SetEnabled(true);
   button->SetActive(false);
   EXPECT_EQ(tapAt(At(150, 130)), 0u);
   EXPECT_EQ(clicked, 3);
