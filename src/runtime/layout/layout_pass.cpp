@@ -42,6 +42,7 @@ struct Node {
 struct Tree {
   std::vector<Node> nodes;
   std::vector<std::pair<ILayoutElement*, Component*>> elements;
+  std::vector<const LayoutElement*> plainElements;  // per element: itself when a LayoutElement, read directly
   std::vector<std::pair<ILayoutController*, Component*>> controllers;  // self controllers, then groups
   std::vector<LayoutElement*> ignorers;  // the layout elements, which may ask to be left out
   // Which elements, controllers and contents take part, read once at the start of a pass.
@@ -81,7 +82,10 @@ void Build(Tree& tree, GameObject* go, int parent) {
       Component* c = owned.get();
       if (auto* r = dynamic_cast<RectTransform*>(c)) n.rect = r;
       if (auto* canvas = dynamic_cast<Canvas*>(c)) n.rootCanvas = n.rootCanvas || canvas->isRootCanvas();
-      if (auto* e = dynamic_cast<ILayoutElement*>(c)) tree.elements.emplace_back(e, c);
+      if (auto* e = dynamic_cast<ILayoutElement*>(c)) {
+        tree.elements.emplace_back(e, c);
+        tree.plainElements.push_back(dynamic_cast<const LayoutElement*>(c));
+      }
       if (auto* le = dynamic_cast<LayoutElement*>(c)) tree.ignorers.push_back(le);
       if (n.content == Content::None) {
         if (dynamic_cast<Image*>(c))
@@ -162,6 +166,12 @@ void Aggregate(const Tree& tree, size_t index, int axis) {
   };
   for (uint32_t i = n.elements; i < n.elements + n.elementCount; ++i) {
     if (!tree.elementLive[i]) continue;
+    if (const LayoutElement* plain = tree.plainElements[i]) {
+      consider(0, axis == 0 ? plain->minWidth : plain->minHeight, plain->priority);
+      consider(1, axis == 0 ? plain->preferredWidth : plain->preferredHeight, plain->priority);
+      consider(2, axis == 0 ? plain->flexibleWidth : plain->flexibleHeight, plain->priority);
+      continue;
+    }
     const ILayoutElement* e = tree.elements[i].first;
     const int priority = e->layoutPriority();
     consider(0, e->minSize(axis), priority);
@@ -191,7 +201,8 @@ void Calculate(Tree& tree, int axis) {
     const Node& n = tree.nodes[i];
     if (!n.active) continue;
     for (uint32_t k = n.elements; k < n.elements + n.elementCount; ++k) {
-      if (!tree.elementLive[k]) continue;
+      // A layout element only states sizes: nothing to calculate.
+      if (!tree.elementLive[k] || tree.plainElements[k]) continue;
       ILayoutElement* e = tree.elements[k].first;
       if (axis == 0)
         e->CalculateLayoutInputHorizontal();
