@@ -12,7 +12,7 @@ void EnsureCurlInitialized() {
   });
 }
 
-void ApplyCommonOptions(CURL* easy, const std::string& caFile) {
+void ApplyCommonOptions(CURL* easy, const std::string& caFile, bool sendsBody) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -22,9 +22,9 @@ void ApplyCommonOptions(CURL* easy, const std::string& caFile) {
     curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
   }
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-  // A server must not redirect us to a local file.
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  // A server must not redirect us to a local file, nor to plain http.
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, sendsBody ? 0L : 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Companion/" COMPANION_VERSION);
 }

@@ -13,7 +13,11 @@ namespace runtime::web {
 void EnsureCurlInitialized();
 
 // TLS verification (always on), the CA file, protocols, redirects, signals.
-void ApplyCommonOptions(CURL* easy, const std::string& caFile);
+// Redirects are followed to https only, and never for a request that sends a body: a
+// 307/308 would send it again, credentials included, wherever the answer points. Such a
+// request gets the redirect itself as its answer. libcurl drops the Authorization header
+// on a redirect to another host, port or scheme (CURLOPT_UNRESTRICTED_AUTH stays off).
+void ApplyCommonOptions(CURL* easy, const std::string& caFile, bool sendsBody);
 
 // The engine's text for a transfer that got no complete answer.
 std::string TransferErrorText(CURLcode code);

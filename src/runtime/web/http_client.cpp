@@ -114,8 +114,9 @@ struct HttpClient::Impl {
   std::optional<HttpResponse> Perform(CURLM* multi, CURL* easy, const HttpRequest& request) {
     HttpResponse response;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    const bool hasBody = request.method == HttpMethod::Post || request.method == HttpMethod::Put;
     curl_easy_reset(easy);
-    runtime::web::ApplyCommonOptions(easy, options.caFile);
+    runtime::web::ApplyCommonOptions(easy, options.caFile, hasBody);
     curl_easy_setopt(easy, CURLOPT_SHARE, share);
     const std::string url = runtime::web::EscapeUrl(request.url);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -126,7 +127,6 @@ struct HttpClient::Impl {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &response);
     if (request.timeoutMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeoutMs));
 
-    const bool hasBody = request.method == HttpMethod::Post || request.method == HttpMethod::Put;
     switch (request.method) {
       case HttpMethod::Get: curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
       case HttpMethod::Head: curl_easy_setopt(easy, CURLOPT_NOBODY, 1L); break;

@@ -149,7 +149,7 @@ void WebTransport::Start(const std::shared_ptr<WebRequestState>& state) {
   }
   s.easy = easy;
   s.transport = this;
-  web::ApplyCommonOptions(easy, _options.caFile);
+  web::ApplyCommonOptions(easy, _options.caFile, s.hasUploadBody);
   curl_easy_setopt(easy, CURLOPT_SHARE, _share);
   s.escapedUrl = web::EscapeUrl(s.url);
   curl_easy_setopt(easy, CURLOPT_URL, s.escapedUrl.c_str());

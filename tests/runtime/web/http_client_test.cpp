@@ -8,6 +8,7 @@
 #include "runtime/core/main_thread_queue.h"
 #include "runtime/core/world.h"
 #include "tests/support/https/https_server.h"
+#include "tests/support/https/plain_listener.h"
 
 namespace {
 
@@ -103,6 +104,46 @@ TEST_F(HttpClientTest, MethodsHeadersAndBodiesReachTheServer) {
   EXPECT_EQ(byMethod["PUT"].body, "{\"x\":1}");
   EXPECT_FALSE(byMethod["PUT"].Header("Content-Type").has_value());
   EXPECT_EQ(byMethod["HEAD"].Header("pin").value_or(""), "1234");
+}
+
+TEST_F(HttpClientTest, RedirectsNeverCarryCredentialsInTheClearOrToAnotherHost) {
+  testkit::PlainListener plain;
+  const std::string otherHost = "https://localhost:" + std::to_string(server.port());
+  server.Route("GET", "/plain", {.status = 302, .headers = {{"Location", plain.Url("/steal")}}});
+  server.Route("POST", "/plain", {.status = 307, .headers = {{"Location", plain.Url("/steal")}}});
+  server.Route("PUT", "/plain", {.status = 308, .headers = {{"Location", plain.Url("/steal")}}});
+  server.Route("GET", "/away", {.status = 302, .headers = {{"Location", otherHost + "/target"}}});
+  server.Route("POST", "/away", {.status = 308, .headers = {{"Location", otherHost + "/target"}}});
+  server.Route("GET", "/target", {.body = "moved here"});
+  server.Route("POST", "/target", {.body = "posted here"});
+  const engine::HeaderList bearer = {{"Authorization", "Bearer canary-token"}};
+
+  auto get = client.SendAsync({.url = server.Url("/plain"), .headers = bearer});
+  auto getAnswer = Await(get);
+  EXPECT_EQ(getAnswer.error, "Unsupported protocol");
+  for (HttpMethod method : {HttpMethod::Post, HttpMethod::Put}) {
+    auto send = client.SendAsync({.method = method, .url = server.Url("/plain"), .body = "client_secret=canary"});
+    auto answer = Await(send);
+    EXPECT_EQ(answer.error, "");
+    EXPECT_EQ(answer.statusCode, method == HttpMethod::Post ? 307 : 308);  // handed back, not followed
+    EXPECT_EQ(answer.GetHeader("Location").value_or(""), plain.Url("/steal"));
+  }
+  EXPECT_EQ(plain.ConnectionCount(), 0u);
+  EXPECT_EQ(plain.Received(), "");
+
+  auto away = client.SendAsync({.url = server.Url("/away"), .headers = bearer});
+  EXPECT_EQ(Await(away).body, "moved here");
+  auto posted = client.SendAsync(
+      {.method = HttpMethod::Post, .url = server.Url("/away"), .headers = bearer, .body = "password=canary"});
+  EXPECT_EQ(Await(posted).statusCode, 308);
+  size_t targets = 0;
+  for (const auto& r : server.Requests()) {
+    if (r.path != "/target") continue;
+    ++targets;
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_FALSE(r.Header("Authorization").has_value());
+  }
+  EXPECT_EQ(targets, 1u);
 }
 
 TEST_F(HttpClientTest, TimeOutAndUntrustedServerAreReportedAsFailures) {

@@ -10,6 +10,7 @@
 #include "runtime/core/world.h"
 #include "runtime/web/web_transport.h"
 #include "tests/support/https/https_server.h"
+#include "tests/support/https/plain_listener.h"
 
 namespace {
 
@@ -173,6 +174,72 @@ TEST_F(WebRequestTest, ErrorStatusesAreAnswersWithTheEngineErrorText) {
                                                : "body of /" + std::to_string(c.status);
     EXPECT_EQ(request.downloadHandler()->text(), body);
   }
+}
+
+TEST_F(WebRequestTest, RedirectsNeverCarryCredentialsInTheClear) {
+  testkit::PlainListener plain;
+  struct Case {
+    std::string method;
+    int status;
+  };
+  const std::vector<Case> cases = {{"GET", 302},  {"GET", 307},  {"GET", 308},  {"HEAD", 302},
+                                   {"POST", 302}, {"POST", 307}, {"POST", 308}, {"PUT", 307}};
+  server.SetHandler([&](const testkit::RecordedRequest& r) {
+    return ScriptedResponse{.status = std::stoi(r.path.substr(1)), .headers = {{"Location", plain.Url("/steal")}}};
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method + " " + std::to_string(c.status));
+    const std::string url = server.Url("/" + std::to_string(c.status));
+    auto request = c.method == "GET"    ? WebRequest::Get(url)
+                   : c.method == "HEAD" ? WebRequest::Head(url)
+                   : c.method == "POST" ? WebRequest::Post(url, {{"client_secret", "canary-secret"}})
+                                        : WebRequest::Put(url, R"({"password":"canary-password"})");
+    request.SetRequestHeader("Authorization", "Bearer canary-token");
+    request.SendWebRequest();
+    ASSERT_TRUE(PumpUntilDone(transport, request));
+    if (c.method == "GET" || c.method == "HEAD") {
+      EXPECT_EQ(request.result(), WebRequestResult::ConnectionError);
+      EXPECT_EQ(request.error(), "Unsupported protocol");
+    } else {
+      // A body is never sent on: the redirect is the answer.
+      EXPECT_EQ(request.result(), WebRequestResult::Success);
+      EXPECT_EQ(request.responseCode(), c.status);
+      EXPECT_EQ(request.GetResponseHeader("Location").value_or(""), plain.Url("/steal"));
+    }
+  }
+  EXPECT_EQ(server.RequestCount(), cases.size());
+  EXPECT_EQ(plain.ConnectionCount(), 0u);
+  EXPECT_EQ(plain.Received(), "");
+}
+
+TEST_F(WebRequestTest, RedirectToAnotherHostDropsTheAuthorizationAndNeverResendsABody) {
+  // One server under two names: "localhost" and 127.0.0.1 are different hosts to the client.
+  const std::string otherHost = "https://localhost:" + std::to_string(server.port());
+  server.Route("GET", "/away", {.status = 302, .headers = {{"Location", otherHost + "/target"}}});
+  server.Route("GET", "/near", {.status = 302, .headers = {{"Location", "/target"}}});
+  server.Route("POST", "/token", {.status = 307, .headers = {{"Location", otherHost + "/target"}}});
+  server.Route("GET", "/target", {.body = "moved here"});
+  server.Route("POST", "/target", {.body = "posted here"});
+
+  auto away = WebRequest::Get(server.Url("/away"));
+  auto near = WebRequest::Get(server.Url("/near"));
+  auto token = WebRequest::Post(server.Url("/token"), {{"password", "canary-password"}});
+  for (WebRequest* r : {&away, &near, &token}) {
+    r->SetRequestHeader("Authorization", "Bearer canary-token");
+    r->SendWebRequest();
+    ASSERT_TRUE(PumpUntilDone(transport, *r));
+  }
+  EXPECT_EQ(away.downloadHandler()->text(), "moved here");
+  EXPECT_EQ(near.downloadHandler()->text(), "moved here");
+  EXPECT_EQ(token.responseCode(), 307);
+
+  std::vector<std::optional<std::string>> targetAuthorization;
+  for (const auto& r : server.Requests()) {
+    EXPECT_NE(r.method + " " + r.path, "POST /target");
+    if (r.path == "/target") targetAuthorization.push_back(r.Header("Authorization"));
+  }
+  // Sent in order: the one that left the host comes first.
+  EXPECT_EQ(targetAuthorization, (std::vector<std::optional<std::string>>{std::nullopt, "Bearer canary-token"}));
 }
 
 TEST_F(WebRequestTest, CompletionListenersHearEveryEndedRequestOnce) {
