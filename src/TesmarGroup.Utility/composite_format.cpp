@@ -246,6 +246,9 @@ std::string Custom(const FormatValue& v, std::string_view format) {
   return (negative ? "-" : "") + prefix + body + suffix;
 }
 
+// Wider padding is no label's; unbounded, a format text could ask for gigabytes.
+constexpr int kMaxAlignment = 10'000;
+
 size_t CharCount(const std::string& s) {
   return static_cast<size_t>(
       std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -311,6 +314,7 @@ std::string FormatComposite(std::string_view format, std::span<const FormatValue
       while (!a.empty() && a.back() == ' ') a.remove_suffix(1);
       auto r = std::from_chars(a.data(), a.data() + a.size(), alignment);
       if (a.empty() || r.ec != std::errc() || r.ptr != a.data() + a.size()) throw FormatError();
+      if (alignment < -kMaxAlignment || alignment > kMaxAlignment) throw FormatError();
       item = item.substr(0, comma);
     }
     while (!item.empty() && item.back() == ' ') item.remove_suffix(1);

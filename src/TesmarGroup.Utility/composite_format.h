@@ -24,7 +24,8 @@ class FormatError : public std::invalid_argument {
 std::string DefaultText(const FormatValue& value);
 // The value under one format specifier (empty: the default text). Throws FormatError.
 std::string FormatWith(const FormatValue& value, std::string_view format);
-// Throws FormatError for a malformed format or an index without an argument.
+// Throws FormatError for a malformed format, an index without an argument or an alignment
+// wider than 10 000 characters.
 std::string FormatComposite(std::string_view format, std::span<const FormatValue> args);
 
 }  // namespace TesmarGroup::Utility

@@ -58,6 +58,11 @@ TEST(CompositeFormatTest, MalformedFormatsAreRejected) {
   const FormatValue v = int64_t{1};
   for (const char* bad : {"{", "}", "{x}", "{1}", "{0,}", "{0:D2", "a}b"})
     EXPECT_THROW(FormatComposite(bad, {&v, 1}), FormatError) << bad;
+  // A width past the bound would allocate whatever the text asks for.
+  for (const char* wide : {"{0,-888888888}", "{0,888888888}", "{0,10001}", "{0,-2147483648}", "{0,99999999999}"})
+    EXPECT_THROW(FormatComposite(wide, {&v, 1}), FormatError) << wide;
+  EXPECT_EQ(FormatComposite("{0,10000}", {&v, 1}).size(), 10000u);
+  EXPECT_EQ(FormatComposite("{0,-10000}", {&v, 1}), "1" + std::string(9999, ' '));
   const FormatValue f = 1.5;
   EXPECT_THROW(FormatComposite("{0:D2}", {&f, 1}), FormatError);
 }
