@@ -3,6 +3,8 @@
 //
 // Reading maps keys to members exactly first, then without regard to letter case,
 // skips unknown keys, honours required members and can populate an existing object.
+// Keys are read in the order written, a repeated one each time, so the last one wins.
+// A number read into a text keeps the text it was written with.
 // Writing keeps table order and can leave out null members.
 #include <string>
 #include <string_view>
@@ -18,7 +20,7 @@ namespace json {
 enum class Backend {
   Default,  // the fastest available: simdjson on-demand
   Simdjson,
-  Nlohmann,  // DOM parser; stricter error positions, slower
+  Nlohmann,  // nlohmann's parser into a tree; stricter error positions, slower
 };
 
 struct ReadOptions {

@@ -63,6 +63,10 @@ Config LoadConfig(const std::filesystem::path& file) {
     if (!in) throw ConfigError("cannot read config file " + file.string());
     std::stringstream text;
     text << in.rdbuf();
+    // nlohmann's lexer ends the input at a NUL byte and would ignore whatever follows it.
+    if (const auto nul = text.view().find('\0'); nul != std::string_view::npos)
+      throw ConfigError("config file " + file.string() + " is not valid JSON: a NUL byte at offset " +
+                        std::to_string(nul));
     nlohmann::json json;
     try {
       json = nlohmann::json::parse(text.str());

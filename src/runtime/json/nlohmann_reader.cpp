@@ -109,6 +109,7 @@ Status ReadNlohmannValue(const nlohmann::json& value, ValueReader::ElementFn roo
 }
 
 Status ParseDom(std::string_view text, nlohmann::json& out, std::size_t maxDepth) {
+  if (Status status = RefuseNul(text); !status) return status;
   try {
     bool tooDeep = false;
     nlohmann::json::parser_callback_t limitDepth = [&](int depth, nlohmann::json::parse_event_t event,
@@ -124,12 +125,6 @@ Status ParseDom(std::string_view text, nlohmann::json& out, std::size_t maxDepth
     return Status::Failure(std::string("JSON text does not parse: ") + error.what());
   }
   return {};
-}
-
-Status ParseWithNlohmann(std::string_view text, ValueReader::ElementFn root) {
-  nlohmann::json document;
-  if (Status status = ParseDom(text, document); !status) return status;
-  return ReadNlohmannValue(document, root);
 }
 
 }  // namespace json::backends

@@ -67,6 +67,11 @@ TEST_F(ConfigTest, FileThenEnvironment) {
   EXPECT_TRUE(c.pass_phrase.empty());
 }
 
+TEST_F(ConfigTest, RepeatedKeyTakesItsLastValue) {
+  Write(R"({"api_host":"first.host","data_dir":"/d","api_host":"last.host"})");
+  EXPECT_EQ(runtime::LoadConfig(_file).api_host, "last.host");
+}
+
 TEST_F(ConfigTest, NoFileMeansDefaultsAndEnvironmentOnly) {
   ::setenv("COMPANION_CLIENT_ID", "other_id", 1);
   const Config c = runtime::LoadConfig({});
@@ -77,8 +82,15 @@ TEST_F(ConfigTest, NoFileMeansDefaultsAndEnvironmentOnly) {
 }
 
 TEST_F(ConfigTest, BadFilesAreClearErrors) {
-  const char* bad[] = {"{not json", "[1,2]", R"({"api_host":5})", R"({"api_hots":"x"})", R"({"api_host":1e400})"};
-  for (const char* text : bad) {
+  using namespace std::string_literals;
+  const std::string bad[] = {"{not json",
+                             "[1,2]",
+                             R"({"api_host":5})",
+                             R"({"api_hots":"x"})",
+                             R"({"api_host":1e400})",
+                             R"({"api_host":"a"})"s + '\0' + R"({"api_hots":"x"})",
+                             R"({"api_host":"a"})"s + '\0'};
+  for (const std::string& text : bad) {
     Write(text);
     EXPECT_THROW(runtime::LoadConfig(_file), ConfigError) << text;
   }

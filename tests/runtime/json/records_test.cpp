@@ -217,10 +217,51 @@ TEST_P(JsonReading, NullsAndAbsentKeys) {
 }
 
 TEST_P(JsonReading, NumberIntoStringKeepsItsText) {
-  auto catalogue = json::Deserialize<Catalogue>(R"({"id":4,"name":100,"previewImage":-2.50})", Options());
-  ASSERT_TRUE(catalogue.Ok()) << catalogue.Error();
-  EXPECT_EQ(catalogue->name, "100");
-  EXPECT_EQ(catalogue->previewImage, GetParam() == json::Backend::Nlohmann ? "-2.5" : "-2.50");
+  for (const char* number : {"100", "-2.50", "6016666666666666666666", "4e18", "1E+2", "-0", "0", "-0.0",
+                             "18446744073709551616", "-9223372036854775809", "0.1000000000000000055511151231257827"}) {
+    auto catalogue =
+        json::Deserialize<Catalogue>(std::string(R"({"id":4,"previewImage":"p","name":)") + number + " }", Options());
+    ASSERT_TRUE(catalogue.Ok()) << number << ": " << catalogue.Error();
+    EXPECT_EQ(catalogue->name, number);
+  }
+}
+
+TEST_P(JsonReading, RepeatedKeysAreReadInOrderSoTheLastOneWins) {
+  struct Case {
+    std::string text;
+    std::string readsAs;
+  };
+  const std::vector<Case> cases = {
+      {R"({"Username":"a","Username":"b"})", R"({"Username":"b"})"},
+      {R"({"Level":1,"level":2})", R"({"Level":2})"},
+      {R"({"level":2,"Level":1})", R"({"Level":1})"},  // case folding does not reorder
+      {R"({"Tags":["a","b"],"Tags":["c"]})", R"({"Tags":["c"]})"},
+      {R"({"Counts":{"k":1,"j":5,"k":2}})", R"({"Counts":{"j":5,"k":2}})"},
+      {R"({"Extra":{"x":1,"x":[2]},"Extra":{"y":3}})", R"({"Extra":{"y":3}})"},
+      {R"({"Info":"first","Info":null})", R"({"Info":null})"},
+      // A record member is read again over what the first occurrence left, as Populate does.
+      {R"({"Currencies":{"point":1,"stickers":9},"Currencies":{"stickers":2}})",
+       R"({"Currencies":{"point":1,"stickers":2}})"},
+  };
+  for (const auto& c : cases) {
+    auto repeated = json::Deserialize<Profile>(c.text, Options());
+    auto once = json::Deserialize<Profile>(c.readsAs, Options());
+    ASSERT_TRUE(repeated.Ok()) << c.text << ": " << repeated.Error();
+    ASSERT_TRUE(once.Ok()) << c.readsAs;
+    EXPECT_EQ(json::Serialize(*repeated), json::Serialize(*once)) << c.text;
+  }
+}
+
+TEST_P(JsonReading, NulByteAnywhereIsRefused) {
+  using namespace std::string_literals;
+  for (const std::string& text : {R"({"Username":"a"})"s + '\0', R"({"Username":"a"})"s + '\0' + R"({"Username":"b"})",
+                                  " {}"s + '\0' + " trailing text", R"({"Username":"a)"s + '\0' + R"(b"})",
+                                  R"({"Tags":[)"s + '\0' + "]}", "\0"s}) {
+    auto profile = json::Deserialize<Profile>(text, Options());
+    EXPECT_FALSE(profile.Ok()) << "accepted a NUL at " << text.find('\0') << " of " << text.size();
+    Profile kept;
+    EXPECT_FALSE(json::Populate(text, kept, Options()).Ok());
+  }
 }
 
 TEST_P(JsonReading, RequiredMemberMissingIsNamed) {
