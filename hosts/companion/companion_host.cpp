@@ -220,8 +220,13 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     err << "companion: " << e.what() << "\n";
     return 2;
   }
-  engine::PlayerPrefs::SetStore(
-      std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
+  try {
+    engine::PlayerPrefs::SetStore(
+        std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
+  } catch (const std::exception& e) {  // names the file and the reason (a full disk, not a database)
+    err << "companion: " << e.what() << "\n";
+    return 2;
+  }
 
   int exitCode = 0;
   {

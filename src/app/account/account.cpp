@@ -93,9 +93,16 @@ void Account::SetAccountStatus(AccountStatus status) {
 }
 
 void Account::Initialize() {
-  LoadPrefSettings();
-  // The profile first: its user name is the salt of the stored token.
-  InstallUserInformation(UserInformation::GetUserInformationFromCache());
+  if (_wipeFailed) {
+    // What is stored belongs to the user who just signed out: start from nothing, as a wipe
+    // that held would.
+    _collection.clear();
+    InstallUserInformation(std::make_shared<UserInformation>());
+  } else {
+    LoadPrefSettings();
+    // The profile first: its user name is the salt of the stored token.
+    InstallUserInformation(UserInformation::GetUserInformationFromCache());
+  }
   const std::string username = _userInformation->Username();
   if (username.empty()) {
     SetAccountStatus(AccountStatus::NonAuthorize);
@@ -410,6 +417,12 @@ void Account::SaveInformation() { SaveAccountRecords(_userInformation.get(), _be
 void Account::Logout() {
   ++_logouts;
   engine::PlayerPrefs::DeleteAll();
+  // The store may refuse the wipe (a full disk): the user is signed out all the same, and the
+  // stored account is not read back below.
+  _wipeFailed = engine::PlayerPrefs::HasKey(UserInformation::Key) || engine::PlayerPrefs::HasKey(BearerToken::Key);
+  if (_wipeFailed)
+    engine::Debug::LogError(
+        "Sign-out: the stored settings could not be deleted; the signed-out account stays stored on this device");
   // Nothing of the signed-out user may sign the next requests, and the device is registered
   // again for whoever signs in next.
   _bearerToken.reset();
@@ -418,6 +431,7 @@ void Account::Logout() {
   engine::PlayerPrefs::SetInt(kFirstStartKey, 0);
   ui::GameEvents::Send("Logout");
   Initialize();
+  _wipeFailed = false;
 }
 
 }  // namespace TesmarGroup::Network

@@ -130,7 +130,8 @@ class Account : public TesmarGroup::Singleton<Account>, public IAccountAccess {
   int _lvl = 0;
   bool _started = false;
   bool _sendingFirebaseToken = false;
-  uint64_t _logouts = 0;  // tells a refresh whether the account signed out meanwhile
+  uint64_t _logouts = 0;     // tells a refresh whether the account signed out meanwhile
+  bool _wipeFailed = false;  // during a sign-out whose wipe of the stored settings failed
   // One refresh grant at a time; callers that overlap it share its outcome.
   bool _refreshing = false;
   uint64_t _refreshesEnded = 0;

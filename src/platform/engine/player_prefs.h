@@ -25,6 +25,8 @@ class IPlayerPrefsStore {
 // What the trace and the debug console see of each change; value is empty for deletions.
 using PrefsChangeListener = std::function<void(const std::string& key, const std::optional<PrefValue>& value)>;
 
+// A store that fails (a full disk) never throws out of these: a read gives the default, a change
+// is not made, and the log says which operation failed and why.
 class PlayerPrefs {
  public:
   static int GetInt(const std::string& key, int defaultValue = 0);

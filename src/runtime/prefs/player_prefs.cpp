@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/debug.h"
 #include "platform/engine/process_state.h"
 #include "runtime/prefs/memory_store.h"
 
@@ -30,45 +31,63 @@ void Notify(const std::string& key, const std::optional<PrefValue>& value) {
   for (const auto& [id, listener] : listeners) listener(key, value);
 }
 
+// A store that fails (a full disk, an I/O error) must not stop the application: the change is
+// not made, the log says so, and the run goes on with what is stored. Listeners hear only
+// changes that were made.
+template <typename F>
+bool Guarded(const char* operation, const std::string& key, F&& action) {
+  try {
+    action();
+    return true;
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("PlayerPrefs.") + operation + (key.empty() ? "" : "(\"" + key + "\")") +
+                    " failed: " + e.what());
+    return false;
+  }
+}
+
 template <typename T>
-T GetAs(const std::string& key, const T& defaultValue) {
-  std::optional<PrefValue> value = Store().Get(key);
-  if (!value) return defaultValue;
+T GetAs(const char* operation, const std::string& key, const T& defaultValue) {
+  std::optional<PrefValue> value;
+  if (!Guarded(operation, key, [&] { value = Store().Get(key); }) || !value) return defaultValue;
   if (T* v = std::get_if<T>(&*value)) return std::move(*v);
   return defaultValue;
 }
 
-void SetValue(const std::string& key, PrefValue value) {
-  Store().Set(key, value);
-  Notify(key, value);
+void SetValue(const char* operation, const std::string& key, PrefValue value) {
+  if (Guarded(operation, key, [&] { Store().Set(key, value); })) Notify(key, value);
 }
 
 }  // namespace
 
-int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return GetAs(key, defaultValue); }
-float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return GetAs(key, defaultValue); }
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) { return GetAs("GetInt", key, defaultValue); }
+float PlayerPrefs::GetFloat(const std::string& key, float defaultValue) { return GetAs("GetFloat", key, defaultValue); }
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
-  return GetAs(key, defaultValue);
+  return GetAs("GetString", key, defaultValue);
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) { SetValue(key, value); }
-void PlayerPrefs::SetFloat(const std::string& key, float value) { SetValue(key, value); }
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) { SetValue(key, value); }
+void PlayerPrefs::SetInt(const std::string& key, int value) { SetValue("SetInt", key, value); }
+void PlayerPrefs::SetFloat(const std::string& key, float value) { SetValue("SetFloat", key, value); }
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) { SetValue("SetString", key, value); }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return Store().Has(key); }
+bool PlayerPrefs::HasKey(const std::string& key) {
+  bool has = false;
+  Guarded("HasKey", key, [&] { has = Store().Has(key); });
+  return has;
+}
 
 void PlayerPrefs::DeleteKey(const std::string& key) {
-  Store().Delete(key);
-  Notify(key, std::nullopt);
+  if (Guarded("DeleteKey", key, [&] { Store().Delete(key); })) Notify(key, std::nullopt);
 }
 
 // Listeners hear one change with an empty key for the deletion of everything.
 void PlayerPrefs::DeleteAll() {
-  Store().DeleteAll();
-  Notify("", std::nullopt);
+  if (Guarded("DeleteAll", {}, [] { Store().DeleteAll(); })) Notify("", std::nullopt);
 }
 
-void PlayerPrefs::Save() { Store().Flush(); }
+void PlayerPrefs::Save() {
+  Guarded("Save", {}, [] { Store().Flush(); });
+}
 
 void PlayerPrefs::SetStore(std::shared_ptr<IPlayerPrefsStore> store) { State().store = std::move(store); }
 

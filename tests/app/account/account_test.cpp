@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/network/bearer_token.h"
+#include "runtime/prefs/sqlite_store.h"
 #include "tests/app/account/account_test_kit.h"
+#include "tests/support/prefs/full_disk_vfs.h"
 
 using namespace TesmarGroup::Network;
 using accounttest::AccountFixture;
@@ -202,6 +206,44 @@ TEST_F(AccountTest, RefusedRefreshSignsOutWithoutPopup) {
   EXPECT_EQ(engine::PlayerPrefs::GetInt("FirstStart", -1), 0);
   EXPECT_EQ(account->GetBearerToken(), nullptr);
   EXPECT_EQ(account->GetUserInformation()->Username(), "");
+}
+
+TEST_F(AccountTest, SignOutOnAFullDiskStillSignsOutAndKeepsWhatWasStored) {
+  testkit::FullDiskVfs disk;
+  engine::PlayerPrefs::SetStore(std::make_shared<runtime::SqlitePlayerPrefsStore>(tw.dataDir() / "prefs.sqlite3"));
+  StoreUser("ivan", true);
+  engine::PlayerPrefs::SetInt("MissionStage", 4);
+  Script("GET", "/api/users/current", {{.status = 200, .body = UserJson(3)}});
+  Account* account = StartAccount();
+  ASSERT_TRUE(WaitStatus(account, AccountStatus::Authorize));
+  std::vector<std::string> gameEvents;
+  int sub = ui::GameEvents::Sent().Subscribe([&](const std::string& e) { gameEvents.push_back(e); });
+  const size_t fetches = RequestsTo("GET", "/api/users/current").size();
+
+  disk.SetFull(true);
+  EXPECT_NO_THROW(account->Logout());
+  RunFor(0.5);
+  ui::GameEvents::Sent().Unsubscribe(sub);
+  EXPECT_EQ(account->GetAccountStatus(), AccountStatus::NonAuthorize);
+  EXPECT_EQ(account->GetBearerToken(), nullptr);
+  EXPECT_EQ(account->GetUserInformation()->Username(), "");
+  EXPECT_EQ(gameEvents, (std::vector<std::string>{"Logout"}));
+  EXPECT_EQ(RequestsTo("GET", "/api/users/current").size(), fetches) << "the stored account was read back";
+  auto logged = [&](const std::string& part) {
+    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(logged("PlayerPrefs.DeleteAll failed: stored settings ")) << "the store's reason is logged";
+  EXPECT_TRUE(logged("Sign-out: the stored settings could not be deleted"));
+  EXPECT_GT(disk.refusedWrites(), 0);
+
+  // Nothing stored earlier was lost.
+  disk.SetFull(false);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("MissionStage"), 4);
+  ASSERT_TRUE(BearerToken::GetBearerTokenFromCache("ivan").has_value());
+  EXPECT_NE(Encrypter::GetString("UserInformation", accounttest::kSalt).find("\"Level\":3"), std::string::npos);
+  engine::Object::Destroy(account->gameObject());
+  tw.Step();
+  engine::PlayerPrefs::SetStore(nullptr);  // closed while the full-disk layer is still there
 }
 
 TEST_F(AccountTest, RefreshServerErrorsKeepTheSession) {

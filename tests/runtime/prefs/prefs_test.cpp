@@ -5,13 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
 #include "runtime/prefs/memory_store.h"
 #include "runtime/prefs/sqlite_store.h"
+#include "tests/support/prefs/full_disk_vfs.h"
 
 using engine::PlayerPrefs;
 using engine::PrefValue;
@@ -141,6 +144,85 @@ TEST(SqliteStoreTest, OpenFailuresAreClear) {
   const auto garbage = dir.path() / "garbage.sqlite3";
   std::ofstream(garbage) << std::string(8192, 'x');
   EXPECT_THROW(SqlitePlayerPrefsStore store(garbage), std::runtime_error);
+}
+
+void ExpectFull(const std::function<void()>& change, const std::filesystem::path& file, const char* what) {
+  try {
+    change();
+    ADD_FAILURE() << what << " succeeded on a full disk";
+  } catch (const std::runtime_error& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    EXPECT_NE(text.find("database or disk is full"), std::string::npos) << text;
+  }
+}
+
+TEST(SqliteStoreTest, AFullDiskRefusesTheChangeAndKeepsWhatWasStored) {
+  TempDir dir;
+  const auto file = SqlitePlayerPrefsStore::DefaultFile(dir.path());
+  testkit::FullDiskVfs disk;
+  {
+    SqlitePlayerPrefsStore store(file);
+    store.Set("kept", 1);
+    store.Set("text", std::string("stored before"));
+    disk.SetFull(true);
+    ExpectFull([&] { store.Set("kept", 2); }, file, "Set");
+    ExpectFull([&] { store.Set("new", std::string(100000, 'x')); }, file, "Set");
+    ExpectFull([&] { store.Delete("kept"); }, file, "Delete");
+    ExpectFull([&] { store.DeleteAll(); }, file, "DeleteAll");
+    EXPECT_GT(disk.refusedWrites(), 0);
+    EXPECT_NO_THROW(store.Flush());
+    EXPECT_EQ(store.Get("kept"), PrefValue(1));  // reads go on
+    EXPECT_FALSE(store.Has("new"));
+    disk.SetFull(false);
+    store.Set("after", 3);  // space is back: writing works again
+  }
+  disk.SetFull(true);
+  ExpectFull([&] { SqlitePlayerPrefsStore fresh(dir.path() / "fresh.sqlite3"); }, dir.path() / "fresh.sqlite3",
+             "opening a new store");
+  disk.SetFull(false);
+  SqlitePlayerPrefsStore reopened(file);
+  EXPECT_EQ(reopened.Get("kept"), PrefValue(1));
+  EXPECT_EQ(reopened.Get("text"), PrefValue(std::string("stored before")));
+  EXPECT_FALSE(reopened.Has("new"));
+  EXPECT_EQ(reopened.Get("after"), PrefValue(3));
+}
+
+TEST(PlayerPrefsTest, AFailingStoreIsLoggedAndNeverThrows) {
+  TempDir dir;
+  testkit::FullDiskVfs disk;
+  PlayerPrefs::SetStore(std::make_shared<SqlitePlayerPrefsStore>(SqlitePlayerPrefsStore::DefaultFile(dir.path())));
+  PlayerPrefs::SetInt("FirstStart", 0);
+  PlayerPrefs::SetString("UserInformation", "stored profile");
+  std::vector<std::string> errors;
+  const int logId = engine::Debug::AddListener([&](engine::LogLevel level, const std::string& text) {
+    if (level == engine::LogLevel::Error) errors.push_back(text);
+  });
+  int changes = 0;
+  const int changeId = PlayerPrefs::AddChangeListener([&](const std::string&, const auto&) { ++changes; });
+
+  disk.SetFull(true);
+  EXPECT_NO_THROW(PlayerPrefs::SetInt("FirstStart", 1));
+  EXPECT_NO_THROW(PlayerPrefs::SetString("Mission", "2"));
+  EXPECT_NO_THROW(PlayerPrefs::DeleteKey("UserInformation"));
+  EXPECT_NO_THROW(PlayerPrefs::DeleteAll());
+  EXPECT_NO_THROW(PlayerPrefs::Save());
+  EXPECT_EQ(changes, 0) << "listeners heard changes that were not made";
+  ASSERT_EQ(errors.size(), 4u);
+  EXPECT_EQ(errors[0].rfind("PlayerPrefs.SetInt(\"FirstStart\") failed: stored settings ", 0), 0u) << errors[0];
+  EXPECT_NE(errors[3].find("PlayerPrefs.DeleteAll failed"), std::string::npos) << errors[3];
+  for (const auto& e : errors) EXPECT_NE(e.find("database or disk is full"), std::string::npos) << e;
+  EXPECT_EQ(PlayerPrefs::GetInt("FirstStart", 5), 0);
+  EXPECT_EQ(PlayerPrefs::GetString("UserInformation"), "stored profile");
+  EXPECT_FALSE(PlayerPrefs::HasKey("Mission"));
+
+  disk.SetFull(false);
+  PlayerPrefs::SetInt("FirstStart", 1);
+  EXPECT_EQ(PlayerPrefs::GetInt("FirstStart"), 1);
+  EXPECT_EQ(changes, 1);
+  PlayerPrefs::RemoveChangeListener(changeId);
+  engine::Debug::RemoveListener(logId);
+  PlayerPrefs::SetStore(nullptr);
 }
 
 // Every value the writer acknowledged is there after the writer is killed at an arbitrary point.
