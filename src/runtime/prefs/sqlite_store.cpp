@@ -31,6 +31,8 @@ SqlitePlayerPrefsStore::SqlitePlayerPrefsStore(const std::filesystem::path& file
     if (rc != SQLITE_OK) Fail("cannot open");
     sqlite3_busy_timeout(_db, 5000);
     // journal_mode answers with a row; it also proves the file is a database.
+    // Every failure here is one to open the store ("database or disk is full", "file is not a
+    // database"), as the one line at start says.
     sqlite3_stmt* mode = Prepare("PRAGMA journal_mode=WAL");
     const int step = sqlite3_step(mode);
     sqlite3_finalize(mode);
@@ -42,7 +44,7 @@ SqlitePlayerPrefsStore::SqlitePlayerPrefsStore(const std::filesystem::path& file
                      " key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;",
                      nullptr, nullptr, &error) != SQLITE_OK) {
       sqlite3_free(error);
-      Fail("cannot prepare");
+      Fail("cannot open");
     }
     _get = Prepare("SELECT type, value FROM prefs WHERE key = ?1");
     _has = Prepare("SELECT 1 FROM prefs WHERE key = ?1");
@@ -74,7 +76,7 @@ void SqlitePlayerPrefsStore::Fail(const char* what) const {
 sqlite3_stmt* SqlitePlayerPrefsStore::Prepare(const char* sql) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
-    Fail("cannot prepare");
+    Fail("cannot open");  // only the constructor prepares
   }
   return statement;
 }
