@@ -2,6 +2,7 @@
 // a settings store that cannot be opened, and a disk that fills up at start or during a run.
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
@@ -98,8 +98,7 @@ class SmallDisk {
     if (fd < 0) return false;
     std::vector<char> block(1 << 16, 'x');
     for (size_t size : {block.size(), size_t{4096}, size_t{1}})
-      while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
-      }
+      while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {}
     const bool full = errno == ENOSPC;
     ::close(fd);
     return full;
@@ -169,8 +168,7 @@ class CompanionFaults : public ::testing::Test {
     const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
     std::ofstream(file) << script;
     RunResult r;
-    const int status =
-        std::system((Command(data, trace, err) + " --script " + Quote(file) + " >/dev/null").c_str());
+    const int status = std::system((Command(data, trace, err) + " --script " + Quote(file) + " >/dev/null").c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.trace = ReadTrace(trace);
     r.err = ReadAll(err);
@@ -330,8 +328,7 @@ TEST_F(CompanionFaults, AFullDiskAtStartIsOneLineAndDuringARunOnlyALoggedFailure
   EXPECT_EQ(start.code, 2) << start.err;
   // SQLite words it by what ran out first: the database file or its shared-memory index.
   const std::string line = "companion: stored settings " + (fresh / "prefs.sqlite3").string() + ": cannot open: ";
-  EXPECT_TRUE(start.err == line + "database or disk is full\n" || start.err == line + "disk I/O error\n")
-      << start.err;
+  EXPECT_TRUE(start.err == line + "database or disk is full\n" || start.err == line + "disk I/O error\n") << start.err;
 
   // With space again, nothing stored before was lost: the account is still there.
   disk.Free();

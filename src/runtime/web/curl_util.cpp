@@ -25,6 +25,7 @@ void ApplyCommonOptions(CURL* easy, const std::string& caFile, bool sendsBody) {
   // A server must not redirect us to a local file, nor to plain http.
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, sendsBody ? 0L : 1L);
+  curl_easy_setopt(easy, CURLOPT_UNRESTRICTED_AUTH, 0L);  // no Authorization to another host
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Companion/" COMPANION_VERSION);
 }

@@ -238,6 +238,7 @@ TEST_P(JsonReading, RepeatedKeysAreReadInOrderSoTheLastOneWins) {
       {R"({"Tags":["a","b"],"Tags":["c"]})", R"({"Tags":["c"]})"},
       {R"({"Counts":{"k":1,"j":5,"k":2}})", R"({"Counts":{"j":5,"k":2}})"},
       {R"({"Extra":{"x":1,"x":[2]},"Extra":{"y":3}})", R"({"Extra":{"y":3}})"},
+      {R"({"Extra":{"x":1,"y":0,"x":[2]}})", R"({"Extra":{"y":0,"x":[2]}})"},
       {R"({"Info":"first","Info":null})", R"({"Info":null})"},
       // A record member is read again over what the first occurrence left, as Populate does.
       {R"({"Currencies":{"point":1,"stickers":9},"Currencies":{"stickers":2}})",
