@@ -96,7 +96,8 @@ FaultDecision FaultInjector::Decide(const std::string& path, bool hasBearer) {
     d.delayMs += _config.timeoutMs;
   } else if (Roll(_config.errorRate, _config.errorNext)) {
     d.error = true;
-  } else if (hasBearer && _config.unauthorizedNext > 0) {
+  } else if (hasBearer && path != "/oauth/token" && _config.unauthorizedNext > 0) {
+    // The token grant is left out: a client may sign its refresh with the token it replaces.
     --_config.unauthorizedNext;
     d.unauthorized = true;
     d.unauthorizedEmptyBody = _config.unauthorizedEmptyBody;

@@ -20,7 +20,7 @@ struct FaultConfig {
   int dropNext = 0;
   double unparsableRate = 0;  // share of successful answers whose body is cut into invalid JSON
   int unparsableNext = 0;
-  int unauthorizedNext = 0;  // the next N requests carrying a bearer token answer 401
+  int unauthorizedNext = 0;  // the next N requests carrying a bearer token, the token grant aside, answer 401
   bool unauthorizedEmptyBody = false;
   std::string pathPrefix;  // faults apply only to paths starting with it; empty means all
 

@@ -76,6 +76,11 @@ TEST(Faults, NextCountersAreUsedUpAndPrefixFilters) {
   EXPECT_TRUE(faults.Decide("/api/users/current", true).unauthorized);
   const auto last = faults.Decide("/api/users/current", true);
   EXPECT_FALSE(last.error || last.unauthorized || last.drop || last.unparsable);
+  FaultConfig once;
+  once.unauthorizedNext = 1;
+  FaultInjector grants(once, 7);
+  EXPECT_FALSE(grants.Decide("/oauth/token", true).unauthorized) << "the token grant is not counted";
+  EXPECT_TRUE(grants.Decide("/api/sets", true).unauthorized);
   EXPECT_THROW(config.Merge(nlohmann::json{{"error_rate", 1.5}}), std::invalid_argument);
   EXPECT_THROW(config.Merge(nlohmann::json{{"drop_next", -1}}), std::invalid_argument);
 }
