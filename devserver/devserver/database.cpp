@@ -115,16 +115,17 @@ Database::Database(const std::filesystem::path& file) : _file(file), _writer(fil
 Database::~Database() = default;
 
 void Database::OnUpdate(void* self, int, const char*, const char* table, sqlite3_int64) {
-  if (std::strcmp(table, "users") == 0) static_cast<Database*>(self)->_usersTouched = true;
+  if (std::strcmp(table, "users") == 0 || std::strcmp(table, "tokens") == 0)
+    static_cast<Database*>(self)->_touched = true;
 }
 
 Database::WriteLock::~WriteLock() {
   if (!_lock.owns_lock()) return;
   // Every statement of the holder has ended by now, committed or rolled back: a reader that sees
   // the new version also sees the change.
-  if (_db->_usersTouched) {
-    _db->_usersTouched = false;
-    _db->_usersVersion.fetch_add(1, std::memory_order_acq_rel);
+  if (_db->_touched) {
+    _db->_touched = false;
+    _db->_version.fetch_add(1, std::memory_order_acq_rel);
   }
 }
 

@@ -127,9 +127,10 @@ class Database {
   };
   Reader Read();
 
-  // Counts every committed change of the users table, so that figures derived from it (ranks)
-  // know when to be computed again.
-  std::uint64_t UsersVersion() const { return _usersVersion.load(std::memory_order_acquire); }
+  // Counts the write-lock holders that changed the users or tokens table, so that what is derived
+  // from them (callers of tokens, profiles, ranks) knows when to be read again. It moves after the
+  // change is committed: a read started after seeing a version sees at least that data.
+  std::uint64_t Version() const { return _version.load(std::memory_order_acquire); }
 
  private:
   static void OnUpdate(void* self, int operation, const char* database, const char* table, sqlite3_int64 row);
@@ -137,8 +138,8 @@ class Database {
   std::filesystem::path _file;
   Connection _writer;
   std::mutex _mutex;
-  bool _usersTouched = false;  // set by the writer's update hook, under _mutex
-  std::atomic<std::uint64_t> _usersVersion{1};
+  bool _touched = false;  // set by the writer's update hook, under _mutex
+  std::atomic<std::uint64_t> _version{1};
   std::mutex _readersMutex;
   std::vector<std::unique_ptr<Connection>> _idleReaders;
 };

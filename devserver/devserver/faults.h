@@ -1,6 +1,7 @@
 #pragma once
 // Failures served on demand, so that the app's reliability paths run against a real peer.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -51,7 +52,10 @@ class FaultInjector {
 
  private:
   bool Roll(double rate, int& next);
+  static bool Idle(const FaultConfig& config);
 
+  // No fault set: requests skip the lock.
+  std::atomic<bool> _idle{true};
   mutable std::mutex _mutex;
   FaultConfig _config;
   std::mt19937_64 _random;

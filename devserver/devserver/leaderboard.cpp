@@ -11,7 +11,7 @@ constexpr const char* kCounted = "banned = 0 AND is_admin = 0";
 
 std::int64_t Leaderboard::Position(Database& db, Database::Reader& reader, std::int64_t points) {
   // Read before the table: a change committed after this is caught by the next version.
-  const auto version = db.UsersVersion();
+  const auto version = db.Version();
   std::shared_ptr<const std::vector<std::int64_t>> sorted;
   {
     std::lock_guard lock(_mutex);

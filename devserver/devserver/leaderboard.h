@@ -1,6 +1,6 @@
 #pragma once
 // Leaderboard places without counting the users table on every profile read: the points of the
-// players who count (neither banned nor administrators) are read once per change of the table.
+// players who count (neither banned nor administrators) are read once per change of the database.
 
 #include <cstdint>
 #include <memory>
@@ -18,7 +18,7 @@ class Leaderboard {
 
  private:
   std::mutex _mutex;
-  std::uint64_t _version = 0;                                // the users version _points was read at
+  std::uint64_t _version = 0;                                // the database version _points was read at
   std::shared_ptr<const std::vector<std::int64_t>> _points;  // descending
 };
 

@@ -25,6 +25,7 @@
 #include "devserver/files.h"
 #include "devserver/forms.h"
 #include "devserver/leaderboard.h"
+#include "devserver/read_cache.h"
 #include "devserver/request_log.h"
 #include "devserver/secrets.h"
 
@@ -77,14 +78,16 @@ int LocalPort(int fd) {
 thread_local std::chrono::steady_clock::time_point tRequestStart;
 thread_local std::string tFault;
 
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
 void SendJson(Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJsonType);
 }
 
 void SendJson(Response& res, int status, const ordered_json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, ordered_json::error_handler_t::replace), "application/json; charset=utf-8");
+  res.set_content(body.dump(-1, ' ', false, ordered_json::error_handler_t::replace), kJsonType);
 }
 
 void SendMessage(Response& res, int status, const std::string& message) {
@@ -175,6 +178,7 @@ struct Server::Impl {
   std::unique_ptr<FolderLock> folderLock;
   std::unique_ptr<Database> db;
   Leaderboard leaderboard;
+  ReadCache cache;
   std::unique_ptr<RequestLog> log;
   std::unique_ptr<FaultInjector> faults;
   std::unique_ptr<httplib::SSLServer> http;
@@ -213,7 +217,9 @@ struct Server::Impl {
 
   // Authorisation.
   std::optional<Caller> BearerCaller(const Request& req);
-  std::optional<Caller> BearerCaller(const Request& req, Database::Reader& reader);
+  // From the cache of `version` when it holds the token; `reader` is opened on a miss.
+  std::optional<Caller> BearerCaller(const Request& req, std::uint64_t version,
+                                     std::optional<Database::Reader>& reader);
   bool IsClient(const std::string& id, const std::string& secret) const;
   bool HasBasicClient(const Request& req) const;
   // Answers 401 or 403 itself when the caller is not the administrator.
@@ -513,33 +519,42 @@ httplib::Server::Handler Server::Impl::Wrap(Handler handler, bool exempt) {
 }
 
 void Server::Impl::LogRequest(const Request& req, const Response& res) {
-  json entry{{"time", IsoTime()},    {"method", req.method},      {"path", req.path},
-             {"status", res.status}, {"remote", req.remote_addr}, {"remote_port", req.remote_port}};
+  LogLine line;
+  line.Add("time", IsoTime())
+      .Add("method", req.method)
+      .Add("path", req.path)
+      .Add("status", res.status)
+      .Add("remote", req.remote_addr)
+      .Add("remote_port", req.remote_port);
   const auto q = req.target.find('?');
-  if (q != std::string::npos) entry["query"] = RedactForm(req.target.substr(q + 1));
+  if (q != std::string::npos) line.Add("query", RedactForm(req.target.substr(q + 1)));
   if (tRequestStart.time_since_epoch().count() != 0) {
-    entry["duration_ms"] =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tRequestStart).count();
+    line.Add("duration_ms", static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          std::chrono::steady_clock::now() - tRequestStart)
+                                                          .count()));
   }
-  json headers = json::object();
-  for (const auto& [name, value] : req.headers) {
+  line.Begin("headers");
+  for (auto it = req.headers.begin(); it != req.headers.end(); ++it) {
+    const auto& [name, value] = *it;
     if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
-    headers[name] = IsSecretName(name) ? std::string("[redacted]") : value;
+    // A repeated header keeps its last value, as one JSON member.
+    if (const auto next = std::next(it); next != req.headers.end() && next->first == name) continue;
+    line.Add(name, IsSecretName(name) ? std::string("[redacted]") : value);
   }
-  entry["headers"] = headers;
+  line.End();
   if (!req.body.empty()) {
     const auto parsed = json::parse(req.body, nullptr, false);
     if (!parsed.is_discarded() && (parsed.is_object() || parsed.is_array())) {
-      entry["body"] = Redact(parsed);
+      line.Add("body", Redact(parsed));
     } else if (req.body.find('=') != std::string::npos && req.body.size() <= 8192) {
-      entry["body"] = RedactForm(req.body);
+      line.Add("body", RedactForm(req.body));
     } else {
-      entry["body_bytes"] = req.body.size();
+      line.Add("body_bytes", static_cast<std::int64_t>(req.body.size()));
     }
   }
-  entry["response_bytes"] = res.body.size();
-  if (!tFault.empty()) entry["fault"] = tFault;
-  log->Write(entry);
+  line.Add("response_bytes", static_cast<std::int64_t>(res.body.size()));
+  if (!tFault.empty()) line.Add("fault", tFault);
+  log->Write(line.Finish());
   tFault.clear();
   tRequestStart = {};
 }
@@ -549,9 +564,12 @@ void Server::Impl::Routes() {
   s.set_pre_routing_handler([this](const Request& req, Response& res) {
     tRequestStart = std::chrono::steady_clock::now();
     tFault.clear();
-    if (req.ssl) {
+    // A worker serves one connection at a time: it notes a socket once, not on every request.
+    thread_local int tNotedSocket = -1;
+    if (req.ssl && SSL_get_fd(req.ssl) != tNotedSocket) {
+      tNotedSocket = SSL_get_fd(req.ssl);
       std::lock_guard lock(connectionsMutex);
-      connections.insert(SSL_get_fd(req.ssl));
+      connections.insert(tNotedSocket);
     }
     // An encoded NUL would cut a file name short; no path of ours holds a control character.
     if (HasControlCharacter(req.path)) {
@@ -605,21 +623,31 @@ void Server::Impl::Routes() {
 // Authorisation
 
 std::optional<Caller> Server::Impl::BearerCaller(const Request& req) {
-  auto reader = db->Read();
-  return BearerCaller(req, reader);
+  std::optional<Database::Reader> reader;
+  return BearerCaller(req, db->Version(), reader);
 }
 
-std::optional<Caller> Server::Impl::BearerCaller(const Request& req, Database::Reader& reader) {
+std::optional<Caller> Server::Impl::BearerCaller(const Request& req, std::uint64_t version,
+                                                 std::optional<Database::Reader>& reader) {
   const auto header = req.get_header_value("Authorization");
   if (header.rfind("Bearer ", 0) != 0) return std::nullopt;
   const auto token = header.substr(7);
   if (token.empty()) return std::nullopt;
-  auto row = reader.Prepare(
-      "SELECT u.id, u.is_admin FROM tokens t JOIN users u ON u.id = t.user_id "
+  const auto hash = Sha256Hex(token);
+  const auto now = Now();
+  if (const auto owner = cache.Owner(version, hash)) {
+    if (owner->expiresAt <= now) return std::nullopt;
+    return Caller{owner->userId, owner->isAdmin};
+  }
+  if (!reader) reader.emplace(db->Read());
+  auto row = reader->Prepare(
+      "SELECT u.id, u.is_admin, t.expires_at FROM tokens t JOIN users u ON u.id = t.user_id "
       "WHERE t.hash = ? AND t.kind = 'access' AND t.revoked = 0 AND t.expires_at > ?");
-  row.BindAll(Sha256Hex(token), Now());
+  row.BindAll(hash, now);
   if (!row.Step()) return std::nullopt;
-  return Caller{row.Int(0), row.Int(1) != 0};
+  const TokenOwner owner{row.Int(0), row.Int(1) != 0, row.Int(2)};
+  cache.PutOwner(version, hash, owner);
+  return Caller{owner.userId, owner.isAdmin};
 }
 
 bool Server::Impl::IsClient(const std::string& id, const std::string& secret) const {
@@ -894,11 +922,20 @@ void Server::Impl::CreateUser(const Request& req, Response& res) {
 }
 
 void Server::Impl::CurrentUser(const Request& req, Response& res) {
-  // The app's most frequent call: one reading connection, no write lock.
-  auto reader = db->Read();
-  const auto caller = BearerCaller(req, reader);
+  // The app's most frequent call: answered from the cache while nothing changed, else from a
+  // reading connection; never under the write lock.
+  const auto version = db->Version();
+  std::optional<Database::Reader> reader;
+  const auto caller = BearerCaller(req, version, reader);
   if (!caller) return SendUnauthenticated(res);
-  SendJson(res, 200, UserJson(reader, caller->userId));
+  if (auto body = cache.Profile(version, caller->userId)) {
+    res.status = 200;
+    res.set_content(std::move(*body), kJsonType);
+    return;
+  }
+  if (!reader) reader.emplace(db->Read());
+  SendJson(res, 200, UserJson(*reader, caller->userId));
+  cache.PutProfile(version, caller->userId, res.body);
 }
 
 void Server::Impl::UpdateCurrentUser(const Request& req, Response& res) {

@@ -434,6 +434,7 @@ TEST_F(ServerTest, PasswordRecoveryWithThePinFromTheOutbox) {
   ASSERT_EQ(CreateUser("lost", "lost@example.ru"), 200);
   const auto oldToken = Login("lost")["access_token"].get<std::string>();
   auto client = Client();
+  ASSERT_EQ(client->Get("/api/users/current", Bearer(oldToken))->status, 200);
   auto unknown = PostForm("/api/users/restore", "email=nobody@example.ru" + Credentials());
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, 404);
