@@ -104,6 +104,7 @@ FaultDecision FaultInjector::Decide(const std::string& path, bool hasBearer) {
     d.drop = true;
   } else if (Roll(_config.timeoutRate, _config.timeoutNext)) {
     d.delayMs += _config.timeoutMs;
+    d.held = true;
   } else if (Roll(_config.errorRate, _config.errorNext)) {
     d.error = true;
   } else if (hasBearer && path != "/oauth/token" && _config.unauthorizedNext > 0) {

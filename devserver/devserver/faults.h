@@ -32,6 +32,7 @@ struct FaultConfig {
 
 struct FaultDecision {
   std::int64_t delayMs = 0;
+  bool held = false;  // delayMs holds a time-out fault, not only the latency
   bool error = false;
   bool drop = false;
   bool unparsable = false;

@@ -480,6 +480,7 @@ httplib::Server::Handler Server::Impl::Wrap(Handler handler, bool exempt) {
       const bool bearer = req.get_header_value("Authorization").rfind("Bearer ", 0) == 0;
       fault = faults->Decide(req.path, bearer);
     }
+    if (fault.held) tFault = "held";
     if (fault.delayMs > 0 && !Sleep(fault.delayMs)) {
       SendMessage(res, 503, "Server is stopping.");
       return;
