@@ -1376,13 +1376,17 @@ void Server::Impl::AdminSettings(const Request& req, Response& res) {
   for (const auto& [key, value] : patch.items()) {
     if (!value.is_string() && !value.is_null()) return SendMessage(res, 422, "Every setting is a text or null.");
   }
+  json next = settings;
   for (const auto& [key, value] : patch.items()) {
     if (value.is_null()) {
-      settings.erase(key);
+      next.erase(key);
     } else {
-      settings[key] = value;
+      next[key] = value;
     }
   }
+  // Every settings GET answers the whole document: it may not outgrow one body either.
+  if (next.dump().size() > kBodyLimit) return SendMessage(res, 413, "The settings would be too large.");
+  settings = std::move(next);
   SendJson(res, 200, settings);
 }
 

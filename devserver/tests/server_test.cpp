@@ -337,9 +337,12 @@ TEST_F(ServerTest, EveryRouteHasOneBodyLimit) {
   auto signUp = PostForm("/api/users", "username=big&email=big@example.ru&password=" + std::string(2 << 20, 'p'));
   ASSERT_TRUE(signUp);
   EXPECT_EQ(signUp->status, 413);
-  // Below the limit a large administrator body is still taken.
-  const std::string large = json{{"Large", std::string(512 << 10, 'y')}}.dump();
+  // Below the limit a large administrator body is still taken, but the settings never outgrow it.
+  const std::string large = json{{"Large", std::string(600 << 10, 'y')}}.dump();
   EXPECT_EQ(Client()->Put("/api/admin/settings", admin, large, "application/json")->status, 200);
+  const std::string more = json{{"More", std::string(600 << 10, 'z')}}.dump();
+  EXPECT_EQ(Client()->Put("/api/admin/settings", admin, more, "application/json")->status, 413);
+  EXPECT_FALSE(json::parse(Client()->Get("/api/settings", Basic())->body).contains("More"));
 }
 
 TEST_F(ServerTest, ConnectionsStayOpenForManyRequests) {
