@@ -69,7 +69,7 @@ struct Rig {
 
     // The same connection settings as the reference server: only the handling differs.
     minimal = std::make_unique<httplib::SSLServer>((folder / "server.pem").c_str(), (folder / "server.key").c_str());
-    minimal->new_task_queue = [] { return new httplib::ThreadPool(128); };
+    minimal->new_task_queue = [] { return new httplib::ThreadPool(256); };
     minimal->set_keep_alive_max_count(1000);
     minimal->set_keep_alive_timeout(30);
     minimal->set_tcp_nodelay(true);

@@ -58,7 +58,7 @@ constexpr std::size_t kBodyLimit = 1 << 20;
 // The app keeps one connection per host for a whole run; reconnecting costs a TLS handshake.
 constexpr std::size_t kKeepAliveRequests = 1000;
 constexpr time_t kKeepAliveSeconds = 30;
-constexpr int kWorkers = 128;
+constexpr int kWorkers = 256;
 
 bool HasControlCharacter(const std::string& text) {
   return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
@@ -368,7 +368,8 @@ void Server::StartLocked() {
 
   impl.http = std::make_unique<httplib::SSLServer>(certs.serverCert.c_str(), certs.serverKey.c_str());
   if (!impl.http->is_valid()) throw std::runtime_error("cannot load the server certificate");
-  // Time-out faults hold a worker each; keep enough for the app's parallel requests meanwhile.
+  // A kept-alive connection holds a worker for as long as it stays open, and a time-out fault holds
+  // one more: enough workers for a couple of hundred clients at once.
   impl.http->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   impl.http->set_read_timeout(30, 0);
   impl.http->set_write_timeout(30, 0);

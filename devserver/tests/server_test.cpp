@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "devserver/files.h"
 #include "devserver/secrets.h"
@@ -355,6 +358,26 @@ TEST_F(ServerTest, ConnectionsStayOpenForManyRequests) {
   for (std::string line; std::getline(log, line);)
     connections.insert(json::parse(line).at("remote_port").get<std::int64_t>());
   EXPECT_EQ(connections.size(), 1u);
+}
+
+TEST_F(ServerTest, TwoHundredClientsHoldingTheirConnectionsAreAllServed) {
+  constexpr int kClients = 200;
+  std::barrier allConnected(kClients);
+  std::atomic<int> served{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&] {
+      auto client = Client();
+      client->set_keep_alive(true);
+      auto first = client->Get("/api/settings", Basic());
+      // Every connection stays open until all are: none may wait for another to close.
+      allConnected.arrive_and_wait();
+      auto second = client->Get("/api/settings", Basic());
+      if (first && first->status == 200 && second && second->status == 200) ++served;
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(served.load(), kClients);
 }
 
 TEST_F(ServerTest, StoppingDoesNotWaitForIdleConnections) {
