@@ -321,10 +321,11 @@ TEST_F(Journeys, ChaosJourneysNeitherCrashNorHangNorLoseTheStore) {
   // kind in turn and a refused token on its first bearer call, so that every kind is met whatever
   // the dice say.
   const std::vector<std::string> kinds = {"error_next", "drop_next", "unparsable_next", "timeout_next"};
-  const auto deadline = Clock::now() + std::chrono::seconds(55);
+  // Eight journeys meet each forced kind once; more are started while time is left.
+  const auto deadline = Clock::now() + std::chrono::seconds(50);
   int journeys = 0;
   int completed = 0;
-  while (journeys < 12 && (journeys < 5 || Clock::now() < deadline)) {
+  while (journeys < 12 && (journeys < 8 || Clock::now() < deadline)) {
     devserver::FaultConfig faults = chaos;
     if (journeys % 2 == 1) {
       faults.pathPrefix = "/api/";
