@@ -105,7 +105,16 @@ void Connection::Exec(const char* sql) {
   }
 }
 
-Database::Database(const std::filesystem::path& file) : _file(file), _writer(file) {
+namespace {
+// Each database's versions start above every earlier one's, so that what was cached from a
+// database opened before (a restarted server) never matches a version of this one.
+std::uint64_t FirstVersion() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(std::uint64_t{1} << 32);
+}
+}  // namespace
+
+Database::Database(const std::filesystem::path& file) : _file(file), _writer(file), _version(FirstVersion()) {
   _writer.Exec("PRAGMA journal_mode=WAL");
   _writer.Exec("PRAGMA synchronous=FULL");
   _writer.Exec("PRAGMA foreign_keys=ON");

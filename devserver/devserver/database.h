@@ -139,7 +139,7 @@ class Database {
   Connection _writer;
   std::mutex _mutex;
   bool _touched = false;  // set by the writer's update hook, under _mutex
-  std::atomic<std::uint64_t> _version{1};
+  std::atomic<std::uint64_t> _version;
   std::mutex _readersMutex;
   std::vector<std::unique_ptr<Connection>> _idleReaders;
 };

@@ -55,7 +55,7 @@ constexpr int kPinAttempts = 5;
 constexpr std::int64_t kConfirmSeconds = 7 * 24 * 3600;
 // One limit for every request body: the largest the app sends is a few kilobytes.
 constexpr std::size_t kBodyLimit = 1 << 20;
-// The app keeps one connection per host for a whole run; reconnecting costs a TLS handshake.
+// The app reuses its connections for a whole run; reconnecting costs a TLS handshake.
 constexpr std::size_t kKeepAliveRequests = 1000;
 constexpr time_t kKeepAliveSeconds = 30;
 constexpr int kWorkers = 256;
