@@ -14,9 +14,11 @@ int main(int argc, char** argv) {
   devserver::ServerOptions options;
   std::string writeConfig;
   CLI::App app{"Reference REST server and content storage over HTTPS on loopback"};
-  app.add_option("--port", options.port, "Port to listen on; 0 picks a free one")->required();
-  app.add_option("--data-dir", options.dataDir, "Folder for certificates, credentials, database, outbox and log")
-      ->required();
+  // Both are required, checked after parsing so that a mistyped option is named first.
+  app.add_option("--port", options.port, "Port to listen on (required); 0 picks a free one")
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--data-dir", options.dataDir,
+                 "Folder for certificates, credentials, database, outbox and log (required)");
   app.add_option("--content", options.contentDir, "Folder served as the content storage (default: DATA_DIR/content)");
   app.add_option("--host", options.host, "Address to listen on")->capture_default_str();
   app.add_option("--write-config", writeConfig, "Also write the application's configuration file here");
@@ -45,7 +47,15 @@ int main(int argc, char** argv) {
   app.add_option("--unauthorized-next", f.unauthorizedNext, "Fault: the next N bearer requests answer 401");
   app.add_option("--fault-path-prefix", f.pathPrefix, "Faults apply only to paths starting with this");
   app.add_option("--fault-seed", options.faultSeed, "Seed of the fault dice (0: random)");
-  CLI11_PARSE(app, argc, argv);
+  // Every bad start is one line and exit status 2.
+  app.failure_message([](const CLI::App*, const CLI::Error& e) {
+    return std::string("companion-server: ") + e.what() + " (--help lists the options)\n";
+  });
+  try {
+    app.parse(argc, argv);
+    for (const char* name : {"--port", "--data-dir"})
+      if (app.count(name) == 0) throw CLI::RequiredError(name);
+  } catch (const CLI::ParseError& e) { return app.exit(e) == 0 ? 0 : 2; }
 
   // Signals are taken by sigwait below, not by whichever thread happens to run.
   sigset_t signals;
@@ -59,8 +69,9 @@ int main(int argc, char** argv) {
     server.Start();
     if (!writeConfig.empty()) { devserver::WriteFileAtomically(writeConfig, server.AppConfig().dump(2) + "\n", 0600); }
   } catch (const std::exception& e) {
+    // A second server on the same folder among them: the message names the folder.
     std::cerr << "companion-server: " << e.what() << "\n";
-    return 1;
+    return 2;
   }
   const auto content = options.contentDir.empty() ? options.dataDir / "content" : options.contentDir;
   if (!std::filesystem::is_directory(content)) {

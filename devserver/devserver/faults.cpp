@@ -59,7 +59,14 @@ void FaultConfig::Merge(const nlohmann::json& patch) {
   *this = next;
 }
 
-FaultInjector::FaultInjector(FaultConfig config, std::uint64_t seed) : _config(std::move(config)), _random(seed) {}
+FaultInjector::FaultInjector(FaultConfig config, std::uint64_t seed)
+    : _idle(Idle(config)), _config(std::move(config)), _random(seed) {}
+
+bool FaultInjector::Idle(const FaultConfig& c) {
+  return c.latencyMs == 0 && c.errorRate == 0 && c.errorNext == 0 && c.timeoutRate == 0 && c.timeoutNext == 0 &&
+         c.dropRate == 0 && c.dropNext == 0 && c.unparsableRate == 0 && c.unparsableNext == 0 &&
+         c.unauthorizedNext == 0;
+}
 
 FaultConfig FaultInjector::Config() const {
   std::lock_guard lock(_mutex);
@@ -69,11 +76,13 @@ FaultConfig FaultInjector::Config() const {
 void FaultInjector::SetConfig(FaultConfig config) {
   std::lock_guard lock(_mutex);
   _config = std::move(config);
+  _idle = Idle(_config);
 }
 
 void FaultInjector::Merge(const nlohmann::json& patch) {
   std::lock_guard lock(_mutex);
   _config.Merge(patch);
+  _idle = Idle(_config);
 }
 
 bool FaultInjector::Roll(double rate, int& next) {
@@ -85,8 +94,9 @@ bool FaultInjector::Roll(double rate, int& next) {
 }
 
 FaultDecision FaultInjector::Decide(const std::string& path, bool hasBearer) {
-  std::lock_guard lock(_mutex);
   FaultDecision d;
+  if (_idle) return d;
+  std::lock_guard lock(_mutex);
   if (!_config.pathPrefix.empty() && path.rfind(_config.pathPrefix, 0) != 0) return d;
   d.delayMs = _config.latencyMs;
   // One fault per request, the most disruptive first.
@@ -94,15 +104,18 @@ FaultDecision FaultInjector::Decide(const std::string& path, bool hasBearer) {
     d.drop = true;
   } else if (Roll(_config.timeoutRate, _config.timeoutNext)) {
     d.delayMs += _config.timeoutMs;
+    d.held = true;
   } else if (Roll(_config.errorRate, _config.errorNext)) {
     d.error = true;
-  } else if (hasBearer && _config.unauthorizedNext > 0) {
+  } else if (hasBearer && path != "/oauth/token" && _config.unauthorizedNext > 0) {
+    // The token grant is left out: a client may sign its refresh with the token it replaces.
     --_config.unauthorizedNext;
     d.unauthorized = true;
     d.unauthorizedEmptyBody = _config.unauthorizedEmptyBody;
   } else if (Roll(_config.unparsableRate, _config.unparsableNext)) {
     d.unparsable = true;
   }
+  _idle = Idle(_config);
   return d;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Failures served on demand, so that the app's reliability paths run against a real peer.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -20,7 +21,7 @@ struct FaultConfig {
   int dropNext = 0;
   double unparsableRate = 0;  // share of successful answers whose body is cut into invalid JSON
   int unparsableNext = 0;
-  int unauthorizedNext = 0;  // the next N requests carrying a bearer token answer 401
+  int unauthorizedNext = 0;  // the next N requests carrying a bearer token, the token grant aside, answer 401
   bool unauthorizedEmptyBody = false;
   std::string pathPrefix;  // faults apply only to paths starting with it; empty means all
 
@@ -31,6 +32,7 @@ struct FaultConfig {
 
 struct FaultDecision {
   std::int64_t delayMs = 0;
+  bool held = false;  // delayMs holds a time-out fault, not only the latency
   bool error = false;
   bool drop = false;
   bool unparsable = false;
@@ -51,7 +53,10 @@ class FaultInjector {
 
  private:
   bool Roll(double rate, int& next);
+  static bool Idle(const FaultConfig& config);
 
+  // No fault set: requests skip the lock.
+  std::atomic<bool> _idle{true};
   mutable std::mutex _mutex;
   FaultConfig _config;
   std::mt19937_64 _random;

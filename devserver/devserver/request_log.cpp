@@ -1,7 +1,11 @@
 #include "devserver/request_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <stdexcept>
 
 namespace devserver {
@@ -46,21 +50,79 @@ std::string RedactForm(const std::string& form) {
   return out;
 }
 
+LogLine& LogLine::Add(std::string_view key, std::string_view text) {
+  Key(key);
+  AppendText(text);
+  return *this;
+}
+
+LogLine& LogLine::Add(std::string_view key, std::int64_t number) {
+  Key(key);
+  _text += std::to_string(number);
+  return *this;
+}
+
+LogLine& LogLine::Add(std::string_view key, const nlohmann::json& value) {
+  Key(key);
+  _text += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return *this;
+}
+
+LogLine& LogLine::Begin(std::string_view key) {
+  Key(key);
+  _text += '{';
+  _first = true;
+  return *this;
+}
+
+LogLine& LogLine::End() {
+  _text += '}';
+  _first = false;
+  return *this;
+}
+
+std::string LogLine::Finish() {
+  _text += "}\n";
+  return std::move(_text);
+}
+
+void LogLine::Key(std::string_view key) {
+  if (!_first) _text += ',';
+  _first = false;
+  AppendText(key);
+  _text += ':';
+}
+
+void LogLine::AppendText(std::string_view text) {
+  const bool plain = std::all_of(text.begin(), text.end(),
+                                 [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (plain) {
+    _text += '"';
+    _text += text;
+    _text += '"';
+    return;
+  }
+  // Escapes and invalid UTF-8 are left to the JSON library.
+  _text += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 RequestLog::RequestLog(const std::filesystem::path& file) {
-  _file = std::fopen(file.c_str(), "ae");
-  if (!_file) throw std::runtime_error("cannot open request log " + file.string());
+  _fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (_fd < 0) throw std::runtime_error("cannot open request log " + file.string());
 }
 
 RequestLog::~RequestLog() {
-  if (_file) std::fclose(_file);
+  if (_fd >= 0) ::close(_fd);
 }
 
-void RequestLog::Write(const nlohmann::json& entry) {
-  // Invalid UTF-8 in a request must not cost the line.
-  const std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  std::lock_guard lock(_mutex);
-  std::fwrite(line.data(), 1, line.size(), _file);
-  std::fflush(_file);
+void RequestLog::Write(std::string_view line) {
+  // A failed write loses the line, never the request.
+  while (!line.empty()) {
+    const auto written = ::write(_fd, line.data(), line.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    line.remove_prefix(static_cast<std::size_t>(written));
+  }
 }
 
 }  // namespace devserver

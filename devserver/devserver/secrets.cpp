@@ -55,8 +55,11 @@ std::string Hex(std::string_view bytes) {
 }
 
 std::string Sha256Hex(std::string_view text) {
+  // Fetched once: looking the algorithm up on every call takes OpenSSL's global locks.
+  static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
   unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  if (!sha256 || EVP_Digest(text.data(), text.size(), digest, nullptr, sha256, nullptr) != 1)
+    throw std::runtime_error("SHA-256 failed");
   return Hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
 }
 

@@ -1,6 +1,7 @@
 #include "devserver/server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <mutex>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -22,6 +24,8 @@
 #include "devserver/database.h"
 #include "devserver/files.h"
 #include "devserver/forms.h"
+#include "devserver/leaderboard.h"
+#include "devserver/read_cache.h"
 #include "devserver/request_log.h"
 #include "devserver/secrets.h"
 
@@ -49,19 +53,41 @@ constexpr const char* kAdminUsername = "tesmar";
 constexpr std::int64_t kPinSeconds = 15 * 60;
 constexpr int kPinAttempts = 5;
 constexpr std::int64_t kConfirmSeconds = 7 * 24 * 3600;
+// One limit for every request body: the largest the app sends is a few kilobytes.
+constexpr std::size_t kBodyLimit = 1 << 20;
+// The app reuses its connections for a whole run; reconnecting costs a TLS handshake.
+constexpr std::size_t kKeepAliveRequests = 1000;
+constexpr time_t kKeepAliveSeconds = 30;
+constexpr int kWorkers = 256;
+
+bool HasControlCharacter(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+}
+
+// The port the socket is bound to on this side; 0 when it is no bound socket.
+int LocalPort(int fd) {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) return 0;
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+  return 0;
+}
 
 // Per-request notes for the log line, set on the thread that serves the request.
 thread_local std::chrono::steady_clock::time_point tRequestStart;
 thread_local std::string tFault;
 
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
 void SendJson(Response& res, int status, const json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+  res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJsonType);
 }
 
 void SendJson(Response& res, int status, const ordered_json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, ordered_json::error_handler_t::replace), "application/json; charset=utf-8");
+  res.set_content(body.dump(-1, ' ', false, ordered_json::error_handler_t::replace), kJsonType);
 }
 
 void SendMessage(Response& res, int status, const std::string& message) {
@@ -149,7 +175,10 @@ struct Server::Impl {
   std::mutex settingsMutex;
   json settings;  // what "/api/settings" answers; the administrator may change it at run time
   std::filesystem::path outbox;
+  std::unique_ptr<FolderLock> folderLock;
   std::unique_ptr<Database> db;
+  Leaderboard leaderboard;
+  ReadCache cache;
   std::unique_ptr<RequestLog> log;
   std::unique_ptr<FaultInjector> faults;
   std::unique_ptr<httplib::SSLServer> http;
@@ -158,6 +187,10 @@ struct Server::Impl {
   std::condition_variable stopSignal;
   bool stopping = false;
   std::atomic<int> mailSequence{0};
+  // Sockets of the connections served so far, to close the idle ones at stop: the HTTP library
+  // would otherwise wait out their keep-alive time.
+  std::mutex connectionsMutex;
+  std::set<int> connections;
 
   std::int64_t Now() const {
     if (options.clock) return options.clock();
@@ -184,13 +217,22 @@ struct Server::Impl {
 
   // Authorisation.
   std::optional<Caller> BearerCaller(const Request& req);
+  // From the cache of `version` when it holds the token; `reader` is opened on a miss.
+  std::optional<Caller> BearerCaller(const Request& req, std::uint64_t version,
+                                     std::optional<Database::Reader>& reader);
   bool IsClient(const std::string& id, const std::string& secret) const;
   bool HasBasicClient(const Request& req) const;
   // Answers 401 or 403 itself when the caller is not the administrator.
   bool RequireAdmin(const Request& req, Response& res);
 
+  void CloseConnections();
+
   // Records.
+  // Under the write lock, from the writing connection.
   ordered_json UserJson(std::int64_t userId);
+  // The user record as a profile read answers it, without the write lock.
+  ordered_json UserJson(Database::Reader& reader, std::int64_t userId);
+  ordered_json UserRecord(Statement& row, std::int64_t position);
   ordered_json SubjectJson(Statement& row, std::int64_t userId, const json& owned);
   json OwnedCollections(std::int64_t userId);
   json TokenAnswer(std::int64_t userId);
@@ -282,11 +324,28 @@ void Server::Start() {
   auto& impl = *_impl;
   auto& options = impl.options;
   if (impl.http) throw std::logic_error("the server is already running");
+  if (options.port < 0 || options.port > 65535)
+    throw std::invalid_argument("the port must be between 0 and 65535, not " + std::to_string(options.port));
   // A client that goes away mid-answer must not end the process.
   std::signal(SIGPIPE, SIG_IGN);
 
   std::filesystem::create_directories(options.dataDir);
   ::chmod(options.dataDir.c_str(), 0700);
+  impl.folderLock = std::make_unique<FolderLock>(options.dataDir);
+  try {
+    StartLocked();
+  } catch (...) {
+    impl.http.reset();
+    impl.log.reset();
+    impl.db.reset();
+    impl.folderLock.reset();
+    throw;
+  }
+}
+
+void Server::StartLocked() {
+  auto& impl = *_impl;
+  auto& options = impl.options;
   impl.outbox = options.dataDir / "outbox";
   std::filesystem::create_directories(impl.outbox);
 
@@ -309,11 +368,20 @@ void Server::Start() {
 
   impl.http = std::make_unique<httplib::SSLServer>(certs.serverCert.c_str(), certs.serverKey.c_str());
   if (!impl.http->is_valid()) throw std::runtime_error("cannot load the server certificate");
-  // Time-out faults hold a worker each; keep enough for the app's parallel requests meanwhile.
-  impl.http->new_task_queue = [] { return new httplib::ThreadPool(64); };
+  // A kept-alive connection holds a worker for as long as it stays open, and a time-out fault holds
+  // one more: enough workers for a couple of hundred clients at once.
+  impl.http->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   impl.http->set_read_timeout(30, 0);
   impl.http->set_write_timeout(30, 0);
-  impl.http->set_keep_alive_timeout(5);
+  impl.http->set_keep_alive_max_count(kKeepAliveRequests);
+  impl.http->set_keep_alive_timeout(kKeepAliveSeconds);
+  impl.http->set_payload_max_length(kBodyLimit);
+  // The library's default adds SO_REUSEPORT, which lets a second server share a port in use.
+  // SO_REUSEADDR alone still allows a restart over connections in TIME_WAIT.
+  impl.http->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   // Small answers would otherwise wait for the client's delayed acknowledgement (~40 ms).
   impl.http->set_tcp_nodelay(true);
   impl.Routes();
@@ -326,7 +394,8 @@ void Server::Start() {
   }
   if (port <= 0) {
     impl.http.reset();
-    throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port));
+    throw std::runtime_error("cannot listen on " + options.host + ":" + std::to_string(options.port) +
+                             " (is the port in use?)");
   }
   const std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
   impl.info.port = port;
@@ -349,6 +418,15 @@ void Server::Start() {
   }
 }
 
+void Server::Impl::CloseConnections() {
+  std::lock_guard lock(connectionsMutex);
+  for (const int fd : connections) {
+    // A number may have been closed and reused since; only sockets on this server's port are shut.
+    if (LocalPort(fd) == info.port) ::shutdown(fd, SHUT_RDWR);
+  }
+  connections.clear();
+}
+
 void Server::Stop() {
   auto& impl = *_impl;
   if (!impl.http) return;
@@ -358,8 +436,12 @@ void Server::Stop() {
   }
   impl.stopSignal.notify_all();
   impl.http->stop();
+  impl.CloseConnections();
   if (impl.thread.joinable()) impl.thread.join();
   impl.http.reset();
+  impl.log.reset();
+  impl.db.reset();
+  impl.folderLock.reset();
 }
 
 const ServerInfo& Server::Info() const { return _impl->info; }
@@ -399,6 +481,7 @@ httplib::Server::Handler Server::Impl::Wrap(Handler handler, bool exempt) {
       const bool bearer = req.get_header_value("Authorization").rfind("Bearer ", 0) == 0;
       fault = faults->Decide(req.path, bearer);
     }
+    if (fault.held) tFault = "held";
     if (fault.delayMs > 0 && !Sleep(fault.delayMs)) {
       SendMessage(res, 503, "Server is stopping.");
       return;
@@ -438,51 +521,70 @@ httplib::Server::Handler Server::Impl::Wrap(Handler handler, bool exempt) {
 }
 
 void Server::Impl::LogRequest(const Request& req, const Response& res) {
-  json entry{{"time", IsoTime()},
-             {"method", req.method},
-             {"path", req.path},
-             {"status", res.status},
-             {"remote", req.remote_addr}};
+  LogLine line;
+  line.Add("time", IsoTime())
+      .Add("method", req.method)
+      .Add("path", req.path)
+      .Add("status", res.status)
+      .Add("remote", req.remote_addr)
+      .Add("remote_port", req.remote_port);
   const auto q = req.target.find('?');
-  if (q != std::string::npos) entry["query"] = RedactForm(req.target.substr(q + 1));
+  if (q != std::string::npos) line.Add("query", RedactForm(req.target.substr(q + 1)));
   if (tRequestStart.time_since_epoch().count() != 0) {
-    entry["duration_ms"] =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tRequestStart).count();
+    line.Add("duration_ms", static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                          std::chrono::steady_clock::now() - tRequestStart)
+                                                          .count()));
   }
-  json headers = json::object();
-  for (const auto& [name, value] : req.headers) {
+  line.Begin("headers");
+  for (auto it = req.headers.begin(); it != req.headers.end(); ++it) {
+    const auto& [name, value] = *it;
     if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
-    headers[name] = IsSecretName(name) ? std::string("[redacted]") : value;
+    // A repeated header keeps its last value, as one JSON member.
+    if (const auto next = std::next(it); next != req.headers.end() && next->first == name) continue;
+    line.Add(name, IsSecretName(name) ? std::string("[redacted]") : value);
   }
-  entry["headers"] = headers;
+  line.End();
   if (!req.body.empty()) {
     const auto parsed = json::parse(req.body, nullptr, false);
     if (!parsed.is_discarded() && (parsed.is_object() || parsed.is_array())) {
-      entry["body"] = Redact(parsed);
+      line.Add("body", Redact(parsed));
     } else if (req.body.find('=') != std::string::npos && req.body.size() <= 8192) {
-      entry["body"] = RedactForm(req.body);
+      line.Add("body", RedactForm(req.body));
     } else {
-      entry["body_bytes"] = req.body.size();
+      line.Add("body_bytes", static_cast<std::int64_t>(req.body.size()));
     }
   }
-  entry["response_bytes"] = res.body.size();
-  if (!tFault.empty()) entry["fault"] = tFault;
-  log->Write(entry);
+  line.Add("response_bytes", static_cast<std::int64_t>(res.body.size()));
+  if (!tFault.empty()) line.Add("fault", tFault);
+  log->Write(line.Finish());
   tFault.clear();
   tRequestStart = {};
 }
 
 void Server::Impl::Routes() {
   auto& s = *http;
-  s.set_pre_routing_handler([](const Request&, Response&) {
+  s.set_pre_routing_handler([this](const Request& req, Response& res) {
     tRequestStart = std::chrono::steady_clock::now();
     tFault.clear();
+    // A worker serves one connection at a time: it notes a socket once, not on every request.
+    thread_local int tNotedSocket = -1;
+    if (req.ssl && SSL_get_fd(req.ssl) != tNotedSocket) {
+      tNotedSocket = SSL_get_fd(req.ssl);
+      std::lock_guard lock(connectionsMutex);
+      connections.insert(tNotedSocket);
+    }
+    // An encoded NUL would cut a file name short; no path of ours holds a control character.
+    if (HasControlCharacter(req.path)) {
+      SendMessage(res, 404, "Not Found.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   });
   s.set_logger([this](const Request& req, const Response& res) { LogRequest(req, res); });
   // Unknown paths answer in JSON like the rest; other empty error bodies are left empty on purpose.
   s.set_error_handler([](const Request&, Response& res) {
     if (res.body.empty() && res.status == 404) SendMessage(res, 404, "Not Found.");
+    if (res.body.empty() && res.status == 413) SendMessage(res, 413, "The request body is too large.");
   });
 
   auto bind = [this](void (Impl::*method)(const Request&, Response&)) {
@@ -523,17 +625,31 @@ void Server::Impl::Routes() {
 // Authorisation
 
 std::optional<Caller> Server::Impl::BearerCaller(const Request& req) {
+  std::optional<Database::Reader> reader;
+  return BearerCaller(req, db->Version(), reader);
+}
+
+std::optional<Caller> Server::Impl::BearerCaller(const Request& req, std::uint64_t version,
+                                                 std::optional<Database::Reader>& reader) {
   const auto header = req.get_header_value("Authorization");
   if (header.rfind("Bearer ", 0) != 0) return std::nullopt;
   const auto token = header.substr(7);
   if (token.empty()) return std::nullopt;
-  auto lock = db->Lock();
-  auto row = db->Prepare(
-      "SELECT u.id, u.is_admin FROM tokens t JOIN users u ON u.id = t.user_id "
+  const auto hash = Sha256Hex(token);
+  const auto now = Now();
+  if (const auto owner = cache.Owner(version, hash)) {
+    if (owner->expiresAt <= now) return std::nullopt;
+    return Caller{owner->userId, owner->isAdmin};
+  }
+  if (!reader) reader.emplace(db->Read());
+  auto row = reader->Prepare(
+      "SELECT u.id, u.is_admin, t.expires_at FROM tokens t JOIN users u ON u.id = t.user_id "
       "WHERE t.hash = ? AND t.kind = 'access' AND t.revoked = 0 AND t.expires_at > ?");
-  row.BindAll(Sha256Hex(token), Now());
+  row.BindAll(hash, now);
   if (!row.Step()) return std::nullopt;
-  return Caller{row.Int(0), row.Int(1) != 0};
+  const TokenOwner owner{row.Int(0), row.Int(1) != 0, row.Int(2)};
+  cache.PutOwner(version, hash, owner);
+  return Caller{owner.userId, owner.isAdmin};
 }
 
 bool Server::Impl::IsClient(const std::string& id, const std::string& secret) const {
@@ -576,22 +692,34 @@ json Server::Impl::OwnedCollections(std::int64_t userId) {
   return owned.is_array() ? owned : json::array();
 }
 
+namespace {
+constexpr const char* kUserColumns =
+    "SELECT username, email, avatar, card_no, status, info, regards, collections, banned, email_confirmed, points, "
+    "mood, stickers FROM users WHERE id = ?";
+constexpr int kBannedColumn = 8;
+constexpr int kPointsColumn = 10;
+}  // namespace
+
 ordered_json Server::Impl::UserJson(std::int64_t userId) {
-  auto row = db->Prepare(
-      "SELECT username, email, avatar, card_no, status, info, regards, collections, banned, email_confirmed, points, "
-      "mood, "
-      "stickers FROM users WHERE id = ?");
+  auto row = db->Prepare(kUserColumns);
   row.BindAll(userId);
   if (!row.Step()) throw std::runtime_error("user vanished");
-  const std::int64_t points = row.Int(10);
+  const auto position = row.Int(kBannedColumn) == 0 ? CountPosition(*db, row.Int(kPointsColumn)) : -1;
+  return UserRecord(row, position);
+}
+
+ordered_json Server::Impl::UserJson(Database::Reader& reader, std::int64_t userId) {
+  auto row = reader.Prepare(kUserColumns);
+  row.BindAll(userId);
+  if (!row.Step()) throw std::runtime_error("user vanished");
+  const auto position =
+      row.Int(kBannedColumn) == 0 ? leaderboard.Position(*db, reader, row.Int(kPointsColumn)) : std::int64_t{-1};
+  return UserRecord(row, position);
+}
+
+ordered_json Server::Impl::UserRecord(Statement& row, std::int64_t position) {
+  const std::int64_t points = row.Int(kPointsColumn);
   const int level = LevelForPoints(points);
-  std::int64_t position = -1;
-  if (row.Int(8) == 0) {
-    auto rank = db->Prepare("SELECT COUNT(*) FROM users WHERE banned = 0 AND is_admin = 0 AND points > ?");
-    rank.BindAll(points);
-    rank.Step();
-    position = rank.Int(0) + 1;
-  }
   ordered_json user;
   user["Username"] = row.Text(0);
   user["Email"] = row.IsNull(1) ? ordered_json(nullptr) : ordered_json(row.Text(1));
@@ -796,10 +924,20 @@ void Server::Impl::CreateUser(const Request& req, Response& res) {
 }
 
 void Server::Impl::CurrentUser(const Request& req, Response& res) {
-  const auto caller = BearerCaller(req);
+  // The app's most frequent call: answered from the cache while nothing changed, else from a
+  // reading connection; never under the write lock.
+  const auto version = db->Version();
+  std::optional<Database::Reader> reader;
+  const auto caller = BearerCaller(req, version, reader);
   if (!caller) return SendUnauthenticated(res);
-  auto lock = db->Lock();
-  SendJson(res, 200, UserJson(caller->userId));
+  if (auto body = cache.Profile(version, caller->userId)) {
+    res.status = 200;
+    res.set_content(std::move(*body), kJsonType);
+    return;
+  }
+  if (!reader) reader.emplace(db->Read());
+  SendJson(res, 200, UserJson(*reader, caller->userId));
+  cache.PutProfile(version, caller->userId, res.body);
 }
 
 void Server::Impl::UpdateCurrentUser(const Request& req, Response& res) {
@@ -1239,13 +1377,17 @@ void Server::Impl::AdminSettings(const Request& req, Response& res) {
   for (const auto& [key, value] : patch.items()) {
     if (!value.is_string() && !value.is_null()) return SendMessage(res, 422, "Every setting is a text or null.");
   }
+  json next = settings;
   for (const auto& [key, value] : patch.items()) {
     if (value.is_null()) {
-      settings.erase(key);
+      next.erase(key);
     } else {
-      settings[key] = value;
+      next[key] = value;
     }
   }
+  // Every settings GET answers the whole document: it may not outgrow one body either.
+  if (next.dump().size() > kBodyLimit) return SendMessage(res, 413, "The settings would be too large.");
+  settings = std::move(next);
   SendJson(res, 200, settings);
 }
 

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "devserver/faults.h"
+#include "devserver/folder_lock.h"
 
 namespace devserver {
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 0;  // 0 picks a free port
+  int port = 0;  // 0 picks a free port; a port in use is an error
   std::filesystem::path dataDir;
   std::filesystem::path contentDir;  // empty: <dataDir>/content
   std::filesystem::path logFile;     // empty: <dataDir>/requests.jsonl
@@ -54,10 +55,13 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Binds, starts serving on a background thread and returns once requests are accepted. Throws
-  // when the data folder, the certificates or the port cannot be set up.
+  // Locks the data folder, binds, starts serving on a background thread and returns once requests
+  // are accepted. Throws DataFolderInUse when another server holds the folder, std::invalid_argument
+  // for a port outside 0..65535, std::runtime_error when the data folder, the certificates or the
+  // port cannot be set up.
   void Start();
-  // Stops serving; requests held by a time-out fault are released first.
+  // Stops serving and frees the data folder; requests held by a time-out fault are released first,
+  // idle kept-alive connections are closed.
   void Stop();
 
   const ServerInfo& Info() const;
@@ -69,6 +73,8 @@ class Server {
   void SetFaults(FaultConfig faults);
 
  private:
+  void StartLocked();
+
   struct Impl;
   std::unique_ptr<Impl> _impl;
 };

@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
 
 #include "devserver/files.h"
 #include "devserver/secrets.h"
@@ -286,6 +291,162 @@ TEST_F(ServerTest, FaultsOnDemand) {
   EXPECT_EQ(server->Faults().latencyMs, 0);
 }
 
+TEST_F(ServerTest, TheTokenGrantDoesNotUseUpTheUnauthorizedFault) {
+  ASSERT_EQ(CreateUser("signed", "signed@example.ru"), 200);
+  const auto token = Login("signed");
+  auto client = Client();
+  const httplib::Headers admin = {
+      {"Authorization", "Basic " + Base64Encode(server->Info().adminUsername + ":" + server->Info().adminPassword)}};
+  ASSERT_EQ(client->Put("/api/admin/faults", admin, R"({"unauthorized_next": 1})", "application/json")->status, 200);
+  // The app signs its refresh with the bearer token it is replacing.
+  auto refreshed = client->Post(
+      "/oauth/token", Bearer(token["access_token"]),
+      "grant_type=refresh_token" + Credentials() + "&refresh_token=" + token["refresh_token"].get<std::string>(),
+      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(refreshed);
+  EXPECT_EQ(refreshed->status, 200);
+  const auto next = json::parse(refreshed->body)["access_token"].get<std::string>();
+  EXPECT_EQ(client->Get("/api/users/current", Bearer(next))->status, 401);
+  EXPECT_EQ(client->Get("/api/users/current", Bearer(next))->status, 200);
+}
+
+TEST_F(ServerTest, PathsWithControlCharactersAreNotFound) {
+  auto client = Client();
+  ASSERT_EQ(client->Get("/storage/lists/tales.json")->status, 200);
+  for (const char* path :
+       {"/storage/lists/tales.json%00.png", "/storage/lists/tales.json%00", "/storage/lists%0a/tales.json",
+        "/storage/lists/tales.json%1f", "/storage/lists/tales.json%7f", "/api/settings%00"}) {
+    auto res = client->Get(path, Basic());
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 404) << path;
+    EXPECT_EQ(res->get_header_value("Content-Type").find("image/png"), std::string::npos) << path;
+  }
+}
+
+TEST_F(ServerTest, EveryRouteHasOneBodyLimit) {
+  auto client = Client();
+  const httplib::Headers admin = {
+      {"Authorization", "Basic " + Base64Encode(server->Info().adminUsername + ":" + server->Info().adminPassword)}};
+  const std::string huge = json{{"Big", std::string(2 << 20, 'x')}}.dump();
+  auto settings = client->Put("/api/admin/settings", admin, huge, "application/json");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->status, 413);
+  auto after = client->Get("/api/settings", Basic());
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(json::parse(after->body).contains("Big")) << "the refused body changed nothing";
+  auto faults = Client()->Put("/api/admin/faults", admin, huge, "application/json");
+  ASSERT_TRUE(faults);
+  EXPECT_EQ(faults->status, 413);
+  auto signUp = PostForm("/api/users", "username=big&email=big@example.ru&password=" + std::string(2 << 20, 'p'));
+  ASSERT_TRUE(signUp);
+  EXPECT_EQ(signUp->status, 413);
+  // Below the limit a large administrator body is still taken, but the settings never outgrow it.
+  const std::string large = json{{"Large", std::string(600 << 10, 'y')}}.dump();
+  EXPECT_EQ(Client()->Put("/api/admin/settings", admin, large, "application/json")->status, 200);
+  const std::string more = json{{"More", std::string(600 << 10, 'z')}}.dump();
+  EXPECT_EQ(Client()->Put("/api/admin/settings", admin, more, "application/json")->status, 413);
+  EXPECT_FALSE(json::parse(Client()->Get("/api/settings", Basic())->body).contains("More"));
+}
+
+TEST_F(ServerTest, ConnectionsStayOpenForManyRequests) {
+  auto client = Client();
+  client->set_keep_alive(true);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(client->Get("/api/settings", Basic())->status, 200);
+  client->stop();
+  std::set<std::int64_t> connections;
+  std::istringstream log(*ReadFile(dir / "requests.jsonl"));
+  for (std::string line; std::getline(log, line);)
+    connections.insert(json::parse(line).at("remote_port").get<std::int64_t>());
+  EXPECT_EQ(connections.size(), 1u);
+}
+
+TEST_F(ServerTest, TwoHundredClientsHoldingTheirConnectionsAreAllServed) {
+  constexpr int kClients = 200;
+  std::barrier allConnected(kClients);
+  std::atomic<int> served{0};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kClients; ++i) {
+    clients.emplace_back([&] {
+      auto client = Client();
+      client->set_keep_alive(true);
+      auto first = client->Get("/api/settings", Basic());
+      // Every connection stays open until all are: none may wait for another to close.
+      allConnected.arrive_and_wait();
+      auto second = client->Get("/api/settings", Basic());
+      if (first && first->status == 200 && second && second->status == 200) ++served;
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(served.load(), kClients);
+}
+
+TEST_F(ServerTest, StoppingDoesNotWaitForIdleConnections) {
+  auto client = Client();
+  client->set_keep_alive(true);
+  ASSERT_EQ(client->Get("/api/settings", Basic())->status, 200);
+  // The client keeps its connection open and idle.
+  const auto start = std::chrono::steady_clock::now();
+  server->Stop();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(ServerTest, APortInUseOrOutOfRangeIsRefusedAtStart) {
+  const fs::path other = dir / "other";
+  auto start = [&](int port) {
+    ServerOptions options;
+    options.dataDir = other;
+    options.passwordIterations = 1000;
+    options.port = port;
+    Server second(options);
+    second.Start();
+  };
+  EXPECT_THROW(start(server->Info().port), std::runtime_error) << "a listening port is not shared";
+  for (int port : {-1, 65536, 70000}) EXPECT_THROW(start(port), std::invalid_argument) << port;
+}
+
+TEST_F(ServerTest, ASecondServerOnTheSameDataFolderIsRefused) {
+  ServerOptions options;
+  options.dataDir = dir;
+  options.passwordIterations = 1000;
+  Server second(options);
+  try {
+    second.Start();
+    FAIL() << "the second server started";
+  } catch (const DataFolderInUse& e) {
+    EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Client()->Get("/api/settings", Basic())->status, 200) << "the first one still serves";
+  server->Stop();
+  EXPECT_NO_THROW(second.Start()) << "the folder is free once the first one stops";
+}
+
+TEST_F(ServerTest, LeaderboardPositionsFollowPointsAndBans) {
+  ASSERT_EQ(CreateUser("first", "first@example.ru"), 200);
+  ASSERT_EQ(CreateUser("second", "second@example.ru"), 200);
+  const auto a = Login("first")["access_token"].get<std::string>();
+  const auto b = Login("second")["access_token"].get<std::string>();
+  const auto admin =
+      Login(server->Info().adminUsername, server->Info().adminPassword)["access_token"].get<std::string>();
+  auto client = Client();
+  auto position = [&](const std::string& token) {
+    return json::parse(client->Get("/api/users/current", Bearer(token))->body)["LeaderboardPosition"].get<int>();
+  };
+  auto admin_post = [&](const char* path, const std::string& body) {
+    return client->Post(path, Bearer(admin), body, "application/x-www-form-urlencoded")->status;
+  };
+  EXPECT_EQ(position(a), 1);
+  EXPECT_EQ(position(b), 1) << "equal points share a place";
+  ASSERT_EQ(admin_post("/api/admin/setlevel", "username=second&level=3"), 200);
+  EXPECT_EQ(position(a), 2);
+  EXPECT_EQ(position(b), 1);
+  ASSERT_EQ(admin_post("/api/admin/ban", "username=second&banned=1"), 200);
+  EXPECT_EQ(position(a), 1) << "a banned player no longer counts";
+  EXPECT_EQ(position(b), -1);
+  ASSERT_EQ(CreateUser("third", "third@example.ru"), 200);
+  ASSERT_EQ(admin_post("/api/admin/setlevel", "username=third&level=2"), 200);
+  EXPECT_EQ(position(a), 2) << "a new player ahead counts";
+}
+
 json LastMail(const fs::path& outbox, const std::string& kind) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(outbox)) {
@@ -299,6 +460,7 @@ TEST_F(ServerTest, PasswordRecoveryWithThePinFromTheOutbox) {
   ASSERT_EQ(CreateUser("lost", "lost@example.ru"), 200);
   const auto oldToken = Login("lost")["access_token"].get<std::string>();
   auto client = Client();
+  ASSERT_EQ(client->Get("/api/users/current", Bearer(oldToken))->status, 200);
   auto unknown = PostForm("/api/users/restore", "email=nobody@example.ru" + Credentials());
   ASSERT_TRUE(unknown);
   EXPECT_EQ(unknown->status, 404);

@@ -56,6 +56,36 @@ TEST(RequestLogRedaction, HidesSecretsAtAnyDepth) {
   EXPECT_EQ(json.dump(), R"({"email":"a@b.ru","nested":[{"Access_token":"[redacted]"}],"password":"[redacted]"})");
 }
 
+TEST(RequestLogLines, AreOneValidJsonObjectWhateverTheTexts) {
+  LogLine line;
+  line.Add("path", "/plain")
+      .Add("quote\"key", "a \"b\" \\ c")
+      .Add("control", std::string("nul\0tab\tnew\n", 13))
+      .Add("utf8", "ёжик")
+      .Add("broken", "\xff\xfeok")
+      .Add("status", std::int64_t{-42})
+      .Begin("headers")
+      .Add("Accept", "*/*")
+      .Add("Host", "x")
+      .End()
+      .Begin("empty")
+      .End()
+      .Add("body", nlohmann::json{{"a", 1}});
+  const std::string text = line.Finish();
+  ASSERT_EQ(text.back(), '\n');
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
+  const auto parsed = nlohmann::json::parse(text);
+  EXPECT_EQ(parsed["path"], "/plain");
+  EXPECT_EQ(parsed["quote\"key"], "a \"b\" \\ c");
+  EXPECT_EQ(parsed["control"], std::string("nul\0tab\tnew\n", 13));
+  EXPECT_EQ(parsed["utf8"], "ёжик");
+  EXPECT_EQ(parsed["broken"], "\xEF\xBF\xBD\xEF\xBF\xBDok") << "bad bytes become U+FFFD";
+  EXPECT_EQ(parsed["status"], -42);
+  EXPECT_EQ(parsed["headers"], (nlohmann::json{{"Accept", "*/*"}, {"Host", "x"}}));
+  EXPECT_EQ(parsed["empty"], nlohmann::json::object());
+  EXPECT_EQ(parsed["body"]["a"], 1);
+}
+
 TEST(Levels, PointsMapToLevelBounds) {
   EXPECT_EQ(LevelForPoints(0), 1);
   EXPECT_EQ(LevelForPoints(99), 1);
@@ -76,6 +106,11 @@ TEST(Faults, NextCountersAreUsedUpAndPrefixFilters) {
   EXPECT_TRUE(faults.Decide("/api/users/current", true).unauthorized);
   const auto last = faults.Decide("/api/users/current", true);
   EXPECT_FALSE(last.error || last.unauthorized || last.drop || last.unparsable);
+  FaultConfig once;
+  once.unauthorizedNext = 1;
+  FaultInjector grants(once, 7);
+  EXPECT_FALSE(grants.Decide("/oauth/token", true).unauthorized) << "the token grant is not counted";
+  EXPECT_TRUE(grants.Decide("/api/sets", true).unauthorized);
   EXPECT_THROW(config.Merge(nlohmann::json{{"error_rate", 1.5}}), std::invalid_argument);
   EXPECT_THROW(config.Merge(nlohmann::json{{"drop_next", -1}}), std::invalid_argument);
 }

@@ -25,6 +25,7 @@
 #include "runtime/content/content_settings.h"
 #include "runtime/core/clocks.h"
 #include "runtime/core/world.h"
+#include "runtime/devices/folder_lock.h"
 #include "runtime/devices/recording_analytics.h"
 #include "runtime/devices/simulated_android.h"
 #include "runtime/devices/simulated_image_tracking.h"
@@ -198,6 +199,12 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
   fs::create_directories(data, ec);
   if (ec) {
     err << "companion: cannot make the data folder " << data << ": " << ec.message() << "\n";
+    return 2;
+  }
+  // Held until the run ends: a second instance on this folder stops here.
+  runtime::FolderLock folderLock;
+  if (const auto problem = folderLock.Take(data, "companion"); !problem.empty()) {
+    err << "companion: " << problem << "\n";
     return 2;
   }
   std::unique_ptr<Trace> trace;
