@@ -54,7 +54,10 @@ class AudioClipRequestTest : public ::testing::Test {
 
 TEST_F(AudioClipRequestTest, ADownloadBecomesAClipWithProgress) {
   server.Route("GET", "/audio/tales/kolobok.mp3",
-               {.status = 200, .body = Body(), .contentType = "audio/mpeg", .chunkSize = 2000,
+               {.status = 200,
+                .body = Body(),
+                .contentType = "audio/mpeg",
+                .chunkSize = 2000,
                 .chunkDelay = std::chrono::milliseconds(5)});
   auto request = AudioClipRequest::GetAudioClip(server.Url("/audio/tales/kolobok.mp3"), AudioType::MPEG);
   EXPECT_FALSE(request.GetContent());  // not sent yet
@@ -68,7 +71,7 @@ TEST_F(AudioClipRequestTest, ADownloadBecomesAClipWithProgress) {
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->name(), "kolobok");
   EXPECT_NEAR(clip->length(), 1.0, 0.1);
-  EXPECT_EQ(request.GetContent(), clip);  // decoded once
+  EXPECT_EQ(request.GetContent(), clip);                 // decoded once
   EXPECT_TRUE(std::ranges::equal(request.data(), mp3));  // what the cache keeps
 }
 
@@ -88,8 +91,8 @@ TEST_F(AudioClipRequestTest, AnErrorStatusIsNeverDecoded) {
 }
 
 TEST_F(AudioClipRequestTest, ASuccessThatIsNotAudioGivesNoClip) {
-  server.Route("GET", "/portal", {.status = 200, .body = "<html><body>Sign in to the Wi-Fi</body></html>",
-                                  .contentType = "text/html"});
+  server.Route("GET", "/portal",
+               {.status = 200, .body = "<html><body>Sign in to the Wi-Fi</body></html>", .contentType = "text/html"});
   auto request = AudioClipRequest::GetAudioClip(server.Url("/portal"), AudioType::MPEG);
   Run(request);
   EXPECT_TRUE(request.succeeded());

@@ -1,13 +1,12 @@
-#include "runtime/audio/headless_audio_output.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 
+#include "runtime/audio/headless_audio_output.h"
 #include "runtime/audio/mp3_decoder.h"
-#include "runtime/core/clocks.h"
 #include "runtime/audio/wav_file.h"
+#include "runtime/core/clocks.h"
 #include "tests/runtime/audio/audio_fixtures.h"
 
 namespace {
