@@ -1,6 +1,10 @@
 #include "runtime/audio/mixer.h"
 
 #include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace runtime {
 
@@ -64,6 +68,82 @@ uint64_t Advance(uint64_t anchor, uint64_t frames, int clipRate, int outputRate)
 
 }  // namespace
 
+namespace {
+
+// Adds frames [from, to) of the block, reading the clip from `position` on by `step`, with no
+// end of clip inside the range (every frame's next sample exists). Returns the position after.
+// `Channels` 0: any count, given as `stride`.
+template <int Channels>
+uint64_t MixRange(const int16_t* pcm, int stride, int right, float* out, size_t from, size_t to, uint64_t position,
+                  uint64_t step, float gain) {
+  const size_t n = Channels ? Channels : static_cast<size_t>(stride);
+  const float scale = gain * kScale;
+#if defined(__SSE2__)
+  // Four frames at a time: the samples are fetched one by one, the arithmetic is shared.
+  if constexpr (Channels == 1 || Channels == 2) {
+    const __m128 vscale = _mm_set1_ps(scale);
+    const __m128 fraction = _mm_set1_ps(1.0f / 16777216.0f);
+    for (; from + 4 <= to; from += 4) {
+      const uint64_t p0 = position, p1 = p0 + step, p2 = p1 + step, p3 = p2 + step;
+      position = p3 + step;
+      const int16_t* a0 = pcm + (p0 >> 32) * n;
+      const int16_t* a1 = pcm + (p1 >> 32) * n;
+      const int16_t* a2 = pcm + (p2 >> 32) * n;
+      const int16_t* a3 = pcm + (p3 >> 32) * n;
+      const __m128 t =
+          _mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(
+                         static_cast<int32_t>((p0 & 0xffffffffu) >> 8), static_cast<int32_t>((p1 & 0xffffffffu) >> 8),
+                         static_cast<int32_t>((p2 & 0xffffffffu) >> 8), static_cast<int32_t>((p3 & 0xffffffffu) >> 8))),
+                     fraction);
+      auto lerp = [&](__m128 x, __m128 y) {
+        return _mm_mul_ps(_mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), t)), vscale);
+      };
+      __m128 left, rightSide;
+      if constexpr (Channels == 1) {
+        // A sample and the next one are neighbours: one 32-bit load per frame, split by shifts.
+        auto pair = [](const int16_t* a) {
+          int32_t v;
+          std::memcpy(&v, a, sizeof v);
+          return v;
+        };
+        const __m128i pairs = _mm_setr_epi32(pair(a0), pair(a1), pair(a2), pair(a3));
+        const __m128 x = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16));
+        const __m128 y = _mm_cvtepi32_ps(_mm_srai_epi32(pairs, 16));
+        left = lerp(x, y);
+        rightSide = left;
+      } else {
+        auto side = [&](int c) {
+          return lerp(_mm_cvtepi32_ps(_mm_setr_epi32(a0[c], a1[c], a2[c], a3[c])),
+                      _mm_cvtepi32_ps(_mm_setr_epi32(a0[n + c], a1[n + c], a2[n + c], a3[n + c])));
+        };
+        left = side(0);
+        rightSide = side(right);
+      }
+      float* o = out + 2 * from;
+      _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_unpacklo_ps(left, rightSide)));
+      _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_unpackhi_ps(left, rightSide)));
+    }
+  }
+#endif
+  for (size_t i = from; i < to; ++i, position += step) {
+    const int16_t* a = pcm + (position >> 32) * n;
+    // 24 bits of the fraction are all a float holds; a signed 32-bit conversion is the cheap one.
+    const float t = static_cast<float>(static_cast<int32_t>((position & 0xffffffffu) >> 8)) * (1.0f / 16777216.0f);
+    const float left = a[0] + (a[n] - a[0]) * t;
+    if constexpr (Channels == 1) {
+      out[2 * i] += left * scale;
+      out[2 * i + 1] += left * scale;
+    } else {
+      const float r = a[right] + (a[n + right] - a[right]) * t;
+      out[2 * i] += left * scale;
+      out[2 * i + 1] += r * scale;
+    }
+  }
+  return position;
+}
+
+}  // namespace
+
 bool MixSource(engine::AudioSource& source, std::span<float> out, int outputRate, float gain) {
   const auto& clip = source.clip();
   if (!clip || clip->samples() == 0) {
@@ -74,36 +154,45 @@ bool MixSource(engine::AudioSource& source, std::span<float> out, int outputRate
   const int16_t* pcm = clip->pcm().data();
   const uint64_t samples = static_cast<uint64_t>(clip->samples());
   const uint64_t end = samples << 32;
+  const uint64_t lastInterior = (samples - 1) << 32;  // from here on the next sample is past the end
   const int right = channels > 1 ? 1 : 0;
   const uint64_t step = (static_cast<uint64_t>(clip->frequency()) << 32) / static_cast<unsigned>(outputRate);
   const size_t frames = out.size() / 2;
+  float* values = out.data();
 
   auto& cursor = source.mixCursor();
   uint64_t position = Advance(cursor.anchor, cursor.elapsedFrames, clip->frequency(), outputRate);
   size_t anchorFrame = 0;  // the frame of this block the cursor's anchor stands at
-  for (size_t i = 0; i < frames; ++i) {
+  for (size_t i = 0; i < frames;) {
     if (position >= end) {
       if (!source.loop()) {
         source.MarkEnded();
         return true;
       }
       // Wrap, and count from the wrapped place so the block's steps do not pile up.
-      position -= end;
       position %= end;
       cursor = {position, 0};
       anchorFrame = i;
     }
+    if (position < lastInterior) {
+      // The frames that stay before the last sample go through the plain loop.
+      const uint64_t room = (lastInterior - position + step - 1) / step;
+      const size_t to = i + static_cast<size_t>(std::min<uint64_t>(room, frames - i));
+      position = channels == 1   ? MixRange<1>(pcm, channels, right, values, i, to, position, step, gain)
+                 : channels == 2 ? MixRange<2>(pcm, channels, right, values, i, to, position, step, gain)
+                                 : MixRange<0>(pcm, channels, right, values, i, to, position, step, gain);
+      i = to;
+      continue;
+    }
+    // The last sample: it leads to the start of a loop, or holds.
     const uint64_t index = position >> 32;
     const float t = static_cast<float>(position & 0xffffffffu) * (1.0f / 4294967296.0f);
-    uint64_t next = index + 1;
-    if (next >= samples) next = source.loop() ? 0 : index;
     const int16_t* a = pcm + index * channels;
-    const int16_t* b = pcm + next * channels;
-    const float left = a[0] + (b[0] - a[0]) * t;
-    const float rightValue = a[right] + (b[right] - a[right]) * t;
-    out[2 * i] += left * kScale * gain;
-    out[2 * i + 1] += rightValue * kScale * gain;
+    const int16_t* b = source.loop() ? pcm : a;
+    values[2 * i] += (a[0] + (b[0] - a[0]) * t) * kScale * gain;
+    values[2 * i + 1] += (a[right] + (b[right] - a[right]) * t) * kScale * gain;
     position += step;
+    ++i;
   }
   cursor.elapsedFrames += frames - anchorFrame;
   position = Advance(cursor.anchor, cursor.elapsedFrames, clip->frequency(), outputRate);

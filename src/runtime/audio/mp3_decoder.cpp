@@ -79,16 +79,15 @@ Mp3Decoding DecodeMp3(std::span<const uint8_t> bytes, std::string name) {
   if (mpg123_scan(h.get()) != MPG123_OK) return Fail(ErrorOf(h.get(), "scan"));
   const off_t scanned = mpg123_length(h.get());
 
-  std::vector<int16_t> pcm;
-  if (scanned > 0) pcm.reserve(static_cast<size_t>(scanned) * static_cast<size_t>(channels));
-  std::vector<unsigned char> chunk(64 * 1024);
+  // Decoded straight into the clip's buffer, sized by the scan; it grows only if the scan was short.
+  std::vector<int16_t> pcm(static_cast<size_t>(std::max<off_t>(scanned, 0)) * static_cast<size_t>(channels));
+  size_t filled = 0;
   for (;;) {
+    if (pcm.size() - filled < 4096) pcm.resize(std::max<size_t>(2 * pcm.size(), 64 * 1024));
     size_t done = 0;
-    const int rc = mpg123_read(h.get(), chunk.data(), chunk.size(), &done);
-    const size_t values = done / sizeof(int16_t);
-    const size_t old = pcm.size();
-    pcm.resize(old + values);
-    std::memcpy(pcm.data() + old, chunk.data(), values * sizeof(int16_t));
+    const int rc = mpg123_read(h.get(), reinterpret_cast<unsigned char*>(pcm.data() + filled),
+                               (pcm.size() - filled) * sizeof(int16_t), &done);
+    filled += done / sizeof(int16_t);
     if (rc == MPG123_DONE) break;
     if (rc == MPG123_NEW_FORMAT) {
       long r = 0;
@@ -99,6 +98,7 @@ Mp3Decoding DecodeMp3(std::span<const uint8_t> bytes, std::string name) {
     }
     if (rc != MPG123_OK) return Fail(ErrorOf(h.get(), "decode"));
   }
+  pcm.resize(filled);
   pcm.resize(pcm.size() - pcm.size() % static_cast<size_t>(channels));
   if (pcm.empty()) return Fail("no audio frames");
   auto clip = engine::AudioClip::Create(std::move(name), channels, static_cast<int>(rate), std::move(pcm));

@@ -204,4 +204,47 @@ TEST_F(AudioSourceTest, TwoSourcesAreSummed) {
   EXPECT_NEAR(world.output->samples().back() / 32767.0, 0.3, 1e-3);
 }
 
+TEST_F(AudioSourceTest, ResamplesByInterpolationAndKeepsTheSides) {
+  std::vector<int16_t> ramp(2000);
+  for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<int16_t>(8 * i);
+  std::vector<int16_t> sides(2 * 2000);
+  for (size_t i = 0; i < 2000; ++i) {
+    sides[2 * i] = 8000;
+    sides[2 * i + 1] = static_cast<int16_t>(-16 * i);
+  }
+  auto* mono = world.NewSource(engine::AudioClip::Create("ramp", 1, 22050, ramp));
+  world.tw.Step();
+  const size_t start = world.output->samples().size();
+  mono->Play();
+  world.tw.Step();
+  const auto& out = world.output->samples();
+  ASSERT_EQ(out.size() - start, 2u * 735);
+  // Output frame k reads the clip at k / 2: halfway frames lie between two samples.
+  for (size_t k = 0; k < 735; ++k) {
+    ASSERT_NEAR(out[start + 2 * k], 4.0 * k, 1.0) << k;
+    ASSERT_EQ(out[start + 2 * k], out[start + 2 * k + 1]) << k;
+  }
+  mono->Stop();
+
+  auto* stereo = world.NewSource(engine::AudioClip::Create("sides", 2, 22050, sides));
+  const size_t from = world.output->samples().size();
+  stereo->Play();
+  world.tw.Step();
+  for (size_t k = 0; k < 735; ++k) {
+    ASSERT_NEAR(out[from + 2 * k], 8000, 1.0) << k;
+    ASSERT_NEAR(out[from + 2 * k + 1], -8.0 * k, 1.0) << k;
+  }
+  stereo->Stop();
+
+  // Of more channels, the first two are heard.
+  std::vector<int16_t> three;
+  for (int i = 0; i < 1000; ++i) three.insert(three.end(), {1000, -2000, 3000});
+  auto* surround = world.NewSource(engine::AudioClip::Create("three", 3, 44100, three));
+  const size_t at = world.output->samples().size();
+  surround->Play();
+  world.tw.Step();
+  EXPECT_NEAR(out[at + 100], 1000, 1.0);
+  EXPECT_NEAR(out[at + 101], -2000, 1.0);
+}
+
 }  // namespace
