@@ -10,7 +10,7 @@ namespace {
 TEST(FrameRingTest, WrapsAroundAndRefusesWhatDoesNotFit) {
   runtime::FrameRing ring(6);  // rounded up to 8 frames
   EXPECT_EQ(ring.capacity(), 8u);
-  std::vector<float> in(2 * 10), out(2 * 10);
+  std::vector<float> in(2 * 20), out(2 * 20);
   for (size_t i = 0; i < in.size(); ++i) in[i] = float(i);
   EXPECT_EQ(ring.Push(in.data(), 6), 6u);
   EXPECT_EQ(ring.Pop(out.data(), 5), 5u);
