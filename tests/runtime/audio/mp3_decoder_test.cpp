@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "tests/runtime/audio/audio_fixtures.h"
 
 namespace {
@@ -82,6 +84,50 @@ TEST_F(Mp3DecoderTest, ATruncatedDownloadDecodesWhatArrived) {
   auto decoding = runtime::DecodeMp3(half, "half");
   ASSERT_TRUE(decoding.clip) << decoding.error;
   EXPECT_NEAR(decoding.clip->length(), 1.0, 0.15);
+}
+
+// Seconds of audio in an MP3 counted from its frame headers alone (Layer III), the way a
+// player that trusts the file would: frames times samples per frame over the rate.
+double FrameDuration(const std::vector<uint8_t>& b) {
+  size_t at = 0;
+  if (b.size() > 10 && b[0] == 'I' && b[1] == 'D' && b[2] == '3')
+    at = 10 + ((b[6] & 0x7f) << 21 | (b[7] & 0x7f) << 14 | (b[8] & 0x7f) << 7 | (b[9] & 0x7f));
+  static const int kBitrates[2][16] = {{0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+                                       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0}};
+  static const int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+  long frames = 0;
+  int rate = 0, perFrame = 0;
+  while (at + 4 <= b.size() && b[at] == 0xff && (b[at + 1] & 0xe0) == 0xe0) {
+    const int version = (b[at + 1] >> 3) & 3;  // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5
+    const int v = version == 3 ? 0 : version == 2 ? 1 : 2;
+    const int kbps = kBitrates[v == 0 ? 0 : 1][b[at + 2] >> 4];
+    rate = kRates[v][(b[at + 2] >> 2) & 3];
+    perFrame = v == 0 ? 1152 : 576;
+    const int padding = (b[at + 2] >> 1) & 1;
+    at += static_cast<size_t>(perFrame / 8 * kbps * 1000 / rate + padding);
+    ++frames;
+  }
+  return rate ? double(frames) * perFrame / rate : 0.0;
+}
+
+// Spoken Russian made the way the seed content makes its tales.
+TEST_F(Mp3DecoderTest, SpeechLengthMatchesTheDurationOfItsFrames) {
+  const auto wav = folder.path() / "speech.wav";
+  const auto mp3 = folder.path() / "speech.mp3";
+  const std::string speak = "espeak-ng -v ru -s 150 -w '" + wav.string() +
+                            "' 'Жили-были дед да баба. Испекла баба колобок.' && lame --quiet -m m -b 48 '" +
+                            wav.string() + "' '" + mp3.string() + "'";
+  ASSERT_EQ(std::system(speak.c_str()), 0) << speak;
+  const auto bytes = ReadBytes(mp3);
+  const double frames = FrameDuration(bytes);
+  ASSERT_GT(frames, 1.0);
+  auto decoding = runtime::DecodeMp3(bytes, "speech");
+  ASSERT_TRUE(decoding.clip) << decoding.error;
+  EXPECT_EQ(decoding.clip->frequency(), 22050);
+  EXPECT_NEAR(decoding.clip->length(), frames, 0.1);
+  // And it is speech, not silence.
+  std::vector<int16_t> pcm(decoding.clip->pcm().begin(), decoding.clip->pcm().end());
+  EXPECT_GT(audiotest::Rms(pcm), 0.02);
 }
 
 }  // namespace
