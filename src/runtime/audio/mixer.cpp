@@ -142,6 +142,40 @@ uint64_t MixRange(const int16_t* pcm, int stride, int right, float* out, size_t 
   return position;
 }
 
+#if defined(__SSE2__)
+constexpr uint64_t kHalf = uint64_t{1} << 31;  // half a sample: a clip at half the output's rate
+
+// Mono at exactly half the output's rate, from a whole sample on: each sample is heard once as
+// itself and once halfway to the next, eight frames from four samples with no per-frame
+// position. Mixes whole groups within [from, to) and returns the frame it stopped at; the rest
+// goes through the general loop.
+size_t MixDoubledMono(const int16_t* pcm, float* out, size_t from, size_t to, uint64_t position, float gain) {
+  if ((position & 0xffffffffu) != 0) return from;
+  const int16_t* s = pcm + (position >> 32);
+  const __m128 scale = _mm_set1_ps(gain * kScale);
+  const __m128 half = _mm_set1_ps(0.5f);
+  auto load4 = [](const int16_t* p) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+  };
+  auto add = [](float* o, __m128 v) { _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), v)); };
+  // Each group of eight frames reads five samples; `to` keeps every next sample inside the clip.
+  for (; from + 8 <= to; from += 8, s += 4) {
+    const __m128 x = _mm_mul_ps(load4(s), scale);
+    const __m128 y = _mm_mul_ps(load4(s + 1), scale);
+    const __m128 mid = _mm_mul_ps(_mm_add_ps(x, y), half);
+    const __m128 lo = _mm_unpacklo_ps(x, mid);  // x0 m0 x1 m1
+    const __m128 hi = _mm_unpackhi_ps(x, mid);  // x2 m2 x3 m3
+    float* o = out + 2 * from;
+    add(o, _mm_unpacklo_ps(lo, lo));
+    add(o + 4, _mm_unpackhi_ps(lo, lo));
+    add(o + 8, _mm_unpacklo_ps(hi, hi));
+    add(o + 12, _mm_unpackhi_ps(hi, hi));
+  }
+  return from;
+}
+#endif
+
 }  // namespace
 
 bool MixSource(engine::AudioSource& source, std::span<float> out, int outputRate, float gain) {
@@ -178,6 +212,12 @@ bool MixSource(engine::AudioSource& source, std::span<float> out, int outputRate
       // The frames that stay before the last sample go through the plain loop.
       const uint64_t room = (lastInterior - position + step - 1) / step;
       const size_t to = i + static_cast<size_t>(std::min<uint64_t>(room, frames - i));
+#if defined(__SSE2__)
+      if (channels == 1 && step == kHalf) {
+        i = MixDoubledMono(pcm, values, i, to, position, gain);
+        position = Advance(cursor.anchor, cursor.elapsedFrames + (i - anchorFrame), clip->frequency(), outputRate);
+      }
+#endif
       position = channels == 1   ? MixRange<1>(pcm, channels, right, values, i, to, position, step, gain)
                  : channels == 2 ? MixRange<2>(pcm, channels, right, values, i, to, position, step, gain)
                                  : MixRange<0>(pcm, channels, right, values, i, to, position, step, gain);

@@ -216,11 +216,11 @@ TEST_F(AudioSourceTest, ResamplesByInterpolationAndKeepsTheSides) {
   world.tw.Step();
   const size_t start = world.output->samples().size();
   mono->Play();
-  world.tw.Step();
+  world.tw.Step(2);  // the second frame starts halfway between two samples
   const auto& out = world.output->samples();
-  ASSERT_EQ(out.size() - start, 2u * 735);
+  ASSERT_EQ(out.size() - start, 2u * 1470);
   // Output frame k reads the clip at k / 2: halfway frames lie between two samples.
-  for (size_t k = 0; k < 735; ++k) {
+  for (size_t k = 0; k < 1470; ++k) {
     ASSERT_NEAR(out[start + 2 * k], 4.0 * k, 1.0) << k;
     ASSERT_EQ(out[start + 2 * k], out[start + 2 * k + 1]) << k;
   }
