@@ -10,6 +10,7 @@
 #include "platform/engine/main_thread.h"
 #include "platform/engine/time.h"
 #include "platform/ui_views.h"
+#include "runtime/audio/audio_system.h"
 #include "runtime/core/world.h"
 #include "runtime/devices/recording_analytics.h"
 #include "runtime/web/web_transport.h"
@@ -163,7 +164,30 @@ void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics)
   _attached = true;
 }
 
+void Trace::AttachAudio(runtime::AudioSystem& audio) {
+  DetachAudio();
+  _audio = &audio;
+  _audioSourceSub = audio.AddSourceListener([this](const engine::AudioSourceEvent& e) {
+    Write("audio", {{"clip", e.clip},
+                    {"action", engine::AudioActionName(e.action)},
+                    {"position", e.position},
+                    {"length", e.length}});
+  });
+  _audioMixerSub = audio.runtimeMixer().AddChangeListener([this](const std::string& parameter, float db) {
+    Write("audio", {{"action", "mixer"}, {"parameter", parameter}, {"db", db}});
+  });
+}
+
+void Trace::DetachAudio() {
+  if (runtime::AudioSystem* audio = _audio.Get()) {
+    audio->RemoveSourceListener(_audioSourceSub);
+    audio->runtimeMixer().RemoveChangeListener(_audioMixerSub);
+  }
+  _audio.Reset();
+}
+
 void Trace::Detach() {
+  DetachAudio();
   if (!_attached) return;
   _attached = false;
   *_alive = false;

@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "platform/engine/debug.h"
+#include "platform/engine/object.h"
 #include "platform/engine/player_prefs.h"
 
 namespace engine {
 class World;
 }
 namespace runtime {
+class AudioSystem;
 class RecordingAnalytics;
-}
+}  // namespace runtime
 
 namespace companion {
 
@@ -36,6 +38,10 @@ class Trace {
   // Subscribes to the runtime's notifications; Detach ends every subscription.
   void Attach(engine::World& world, runtime::RecordingAnalytics& analytics);
   void Detach();
+  // Also records `audio`: each change of a source's state (clip, action "play", "pause", "stop",
+  // "seek" or "end", position and length in seconds) and each mixer change (action "mixer",
+  // parameter, db). Ended by Detach, the next call, or the audio system going away.
+  void AttachAudio(runtime::AudioSystem& audio);
 
   // Adds "frame" and "time", keeps and writes the record.
   void Write(const std::string& kind, nlohmann::json fields);
@@ -71,6 +77,9 @@ class Trace {
   int _templateSceneSub = -1;
   std::optional<int> _lastStatus;
   bool _attached = false;
+  void DetachAudio();
+  engine::Handle<runtime::AudioSystem> _audio;
+  int _audioSourceSub = -1, _audioMixerSub = -1;
 };
 
 }  // namespace companion
