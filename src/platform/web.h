@@ -78,7 +78,8 @@ class WebRequest {
   static WebRequest Head(std::string url);
   // A texture download: a PNG or JPEG body of a successful answer is decoded into
   // downloadHandler()->texture(); an error status is never decoded. A body that does not
-  // decode ends the request as DataProcessingError, its bytes still readable.
+  // decode ends the request as DataProcessingError, its bytes still readable. The body stays
+  // in memory (no SetDownloadFile).
   static WebRequest GetTexture(std::string url);
 
   WebRequest(WebRequest&&) noexcept;
