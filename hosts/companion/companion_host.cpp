@@ -18,6 +18,7 @@
 #include "hosts/companion/trace.h"
 #include "platform/android.h"
 #include "platform/engine.h"
+#include "platform/engine/calendar.h"
 #include "platform/image_tracking.h"
 #include "platform/push_analytics.h"
 #include "platform/ui_views.h"
@@ -98,6 +99,8 @@ class Actions {
       Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
     } else if (c.verb == "online") {
       Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    } else if (c.verb == "date") {
+      engine::Calendar::SetToday(*engine::Date::Parse(c.args[0]));
     } else if (c.verb == "scan") {
       _tracking.Found(c.args[0]);
     } else if (c.verb == "lose") {

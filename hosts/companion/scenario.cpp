@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "hosts/companion/trace.h"
+#include "platform/engine/calendar.h"
 #include "platform/engine/input.h"
 
 namespace companion {
@@ -89,6 +90,8 @@ std::optional<Command> ParseLine(const std::string& raw, int number, std::string
   } else if (c.verb == "key") {
     if (n != 1) return bad("expected: key NAME");
     if (engine::KeyCodeFromName(c.args[0]) == engine::KeyCode::None) return bad("unknown key " + c.args[0]);
+  } else if (c.verb == "date") {
+    if (n != 1 || !engine::Date::Parse(c.args[0])) return bad("expected: date YYYY-MM-DD");
   } else if (c.verb == "back" || c.verb == "offline" || c.verb == "online" || c.verb == "quit") {
     if (n != 0) return bad("takes no arguments");
   } else {

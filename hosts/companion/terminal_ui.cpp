@@ -109,7 +109,7 @@ Screen TerminalUi::Capture() {
 std::string TerminalUi::Help() {
   return "Команды (N — номер кнопки или поля на экране):\n"
          "  press N | press PATH | type N TEXT... | type PATH TEXT... | back | popup hide | event NAME\n"
-         "  offline | online | scan NAME | lose NAME | swipe DX DY\n"
+         "  offline | online | date YYYY-MM-DD | scan NAME | lose NAME | swipe DX DY\n"
          "  tap PATH | down PATH | up PATH | hold PATH SECONDS | drag PATH DX DY [SECONDS]\n"
          "  touch FINGERS DX DY [SECONDS] | key NAME\n"
          "  wait SECONDS | until KIND NAME [SECONDS] | show | help | quit\n"

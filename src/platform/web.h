@@ -27,6 +27,8 @@ namespace detail {
 struct WebRequestState;
 }
 
+class Texture2D;  // platform/engine/ui_controls.h
+
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
 enum class WebRequestResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
@@ -43,6 +45,8 @@ class DownloadHandler {
   std::span<const uint8_t> data() const;
   // The file the body is written to; empty for an in-memory body.
   const std::string& filePath() const;
+  // The decoded picture of a texture request that succeeded; null otherwise.
+  std::shared_ptr<Texture2D> texture() const;
 
  private:
   const detail::WebRequestState* _state;
@@ -72,6 +76,11 @@ class WebRequest {
   // Raw body; no content type unless one is set as a request header.
   static WebRequest Put(std::string url, std::string body);
   static WebRequest Head(std::string url);
+  // A texture download: a PNG or JPEG body of a successful answer is decoded into
+  // downloadHandler()->texture(); an error status is never decoded. A body that does not
+  // decode ends the request as DataProcessingError, its bytes still readable. The body stays
+  // in memory (no SetDownloadFile).
+  static WebRequest GetTexture(std::string url);
 
   WebRequest(WebRequest&&) noexcept;
   WebRequest& operator=(WebRequest&&) noexcept;

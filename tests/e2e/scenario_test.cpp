@@ -35,6 +35,10 @@ TEST(ScenarioParse, LinesCommentsAndTexts) {
   EXPECT_EQ(parsed.commands[1].args, (std::vector<std::string>{"Canvas/Login/Password", "p#ss  word"}));
   EXPECT_EQ(parsed.commands[2].args, (std::vector<std::string>{"status", "Authorize", "3"}));
   EXPECT_EQ(parsed.commands[3].text, "popup hide");
+  std::string error;
+  auto date = ParseLine("date 2028-02-29", 1, error);
+  ASSERT_TRUE(date) << error;
+  EXPECT_EQ(date->args, (std::vector<std::string>{"2028-02-29"}));
 }
 
 TEST(ScenarioParse, PointerFingerAndKeyCommands) {
@@ -72,6 +76,9 @@ TEST(ScenarioParse, InvalidLinesNameTheirLine) {
       {"touch 11 100 0", "FINGERS is a whole number from 1 to 10"},
       {"key", "expected: key NAME"},
       {"key Hyper", "unknown key Hyper"},
+      {"date", "expected: date YYYY-MM-DD"},
+      {"date 2026-02-30", "expected: date YYYY-MM-DD"},
+      {"date 24.12.2026", "expected: date YYYY-MM-DD"},
   };
   for (auto& [line, why] : cases) {
     std::string error;

@@ -35,6 +35,7 @@ std::span<const uint8_t> DownloadHandler::data() const {
   return {reinterpret_cast<const uint8_t*>(_state->body.data()), _state->body.size()};
 }
 const std::string& DownloadHandler::filePath() const { return _state->downloadPath; }
+std::shared_ptr<Texture2D> DownloadHandler::texture() const { return _state->texture; }
 
 bool WebRequestAsyncOperation::isDone() const { return !_state || _state->done; }
 
@@ -85,6 +86,12 @@ WebRequest WebRequest::Put(std::string url, std::string body) {
 WebRequest WebRequest::Head(std::string url) {
   auto s = NewState(std::move(url), "HEAD");
   s->hasDownloadHandler = false;
+  return WebRequest(std::move(s));
+}
+
+WebRequest WebRequest::GetTexture(std::string url) {
+  auto s = NewState(std::move(url), "GET");
+  s->decodeTexture = true;
   return WebRequest(std::move(s));
 }
 

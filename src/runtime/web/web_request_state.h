@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "platform/web.h"
@@ -24,6 +25,7 @@ struct WebRequestState {
   std::string defaultContentType;  // used unless a Content-Type header is set
   int timeoutSeconds = 0;
   std::string downloadPath;  // empty: body in memory
+  bool decodeTexture = false;
 
   // What came back.
   bool sent = false;
@@ -38,6 +40,7 @@ struct WebRequestState {
   std::string reason;
   uint64_t downloaded = 0;
   int64_t expectedLength = -1;
+  std::shared_ptr<Texture2D> texture;
 
   // The transfer, while in flight.
   runtime::WebTransport* transport = nullptr;

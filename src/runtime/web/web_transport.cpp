@@ -11,6 +11,7 @@
 
 #include "platform/engine/process_state.h"
 #include "runtime/web/curl_util.h"
+#include "runtime/web/image_decoder.h"
 #include "runtime/web/web_request_state.h"
 
 namespace runtime {
@@ -226,6 +227,15 @@ void WebTransport::Finish(WebRequestState& s, CURLcode code) {
         result = WebRequestResult::DataProcessingError;
         error = "Unable to write data";
       }
+    }
+  }
+  if (s.decodeTexture && result == WebRequestResult::Success) {
+    std::string decodeError;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.body.data());
+    s.texture = web::DecodeImage({bytes, s.body.size()}, decodeError);
+    if (!s.texture) {
+      result = WebRequestResult::DataProcessingError;
+      error = "Failed to decode texture: " + decodeError;
     }
   }
   auto keep = Release(s);
