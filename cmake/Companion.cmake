@@ -16,9 +16,19 @@ if(COMPANION_SANITIZE)
   target_compile_definitions(companion_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 
-# companion_library(NAME SOURCES ... [PUBLIC_DEPS ...] [DEPS ...])
+# companion_library(NAME SOURCES ... [PUBLIC_DEPS ...] [DEPS ...] [COMPONENTS])
+# COMPONENTS: the library registers component types that content names and no code references,
+# so every program that links it takes all of its objects (NAME is then an interface over the
+# archive NAME_archive; a linker would otherwise drop the unreferenced registrations).
 function(companion_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "COMPONENTS" "" "SOURCES;PUBLIC_DEPS;DEPS" ${ARGN})
+  if(A_COMPONENTS)
+    add_library(${name}_archive STATIC ${A_SOURCES})
+    target_link_libraries(${name}_archive PUBLIC companion_options ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_archive>")
+    return()
+  endif()
   add_library(${name} STATIC ${A_SOURCES})
   target_link_libraries(${name} PUBLIC companion_options ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
 endfunction()

@@ -11,7 +11,6 @@
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
 #include "app/network/player_prefs_encrypter.h"
-#include "hosts/companion/app_scenes.h"
 #include "hosts/companion/input_commands.h"
 #include "hosts/companion/interactive_session.h"
 #include "hosts/companion/scenario.h"
@@ -23,6 +22,7 @@
 #include "platform/push_analytics.h"
 #include "platform/ui_views.h"
 #include "runtime/config/config.h"
+#include "runtime/content/content_loader.h"
 #include "runtime/content/content_settings.h"
 #include "runtime/core/clocks.h"
 #include "runtime/core/world.h"
@@ -41,6 +41,9 @@ namespace companion {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The packaged scene the application starts in.
+constexpr const char* kFirstScene = "Loading";
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -261,15 +264,14 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
 
     const std::string contentDir =
         options.contentDir.empty() ? std::string(COMPANION_SOURCE_DIR "/content") : options.contentDir;
-    if (!ui::LoadContentFolder(contentDir)) {
-      err << "companion: cannot read the design-time content in " << contentDir << "\n";
+    if (json::Status loaded = runtime::LoadPackagedContent(contentDir); !loaded) {
+      err << "companion: cannot read the design-time content: " << loaded.Error() << "\n";
       exitCode = 2;
     }
     trace->Attach(world, analyticsService);
 
     // The connectivity service's start-up hook, then the loading scene.
     TesmarGroup::Utiles::InternetConnection::Init();
-    RegisterAppScenes();
 
     runtime::InputSource input(world);
     Actions actions(world, trackingService, input);
@@ -286,7 +288,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     if (exitCode == 0) {
       // The commands before the first wait or until act before the first frame.
       runner.Advance();
-      engine::SceneManager::LoadScene(LoadingSceneName);
+      engine::SceneManager::LoadScene(kFirstScene);
       world.Run([&] {
         if (interactive) {
           session->Frame(runner);

@@ -4,6 +4,7 @@
 #include <random>
 #include <utility>
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"
 
 namespace TesmarGroup::Utility::Jobs {
@@ -68,3 +69,21 @@ void CoroutineJobQueue::StartJobQueue() {
 }
 
 }  // namespace TesmarGroup::Utility::Jobs
+
+namespace {
+
+using namespace TesmarGroup::Utility::Jobs;
+template <class Q>
+engine::RegisterComponent<Q> JobQueueType(const char* name) {
+  return std::move(engine::RegisterComponent<Q>(name)
+                       .Field("isCycle", &Q::isCycle)
+                       .Field("stopJobsOnDisable", &Q::stopJobsOnDisable)
+                       .Field("shuffleJobQueue", &Q::shuffleJobQueue)
+                       .Operation("StartJobQueue", &Q::StartJobQueue));
+}
+const engine::ComponentType& kJobQueue = JobQueueType<JobQueue>("TesmarGroup.Utility.Jobs.JobQueue");
+const engine::ComponentType& kAsyncJobQueue = JobQueueType<AsyncJobQueue>("TesmarGroup.Utility.Jobs.AsyncJobQueue");
+const engine::ComponentType& kCoroutineJobQueue =
+    JobQueueType<CoroutineJobQueue>("TesmarGroup.Utility.Jobs.CoroutineJobQueue");
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "TesmarGroup.Utility/animator_extension.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 
@@ -51,3 +52,23 @@ void AnimatorExtension::SetFloatToDefaultParameter(float value) {
 }
 
 }  // namespace TesmarGroup::Utility
+
+namespace {
+
+using TesmarGroup::Utility::AnimatorExtension;
+const engine::ComponentType& kAnimatorExtension =
+    engine::RegisterComponent<AnimatorExtension>("TesmarGroup.Utility.AnimatorExtension")
+        .Field("defaultParameter", &AnimatorExtension::defaultParameter)
+        .Operation("SetTrue", &AnimatorExtension::SetTrue)
+        .Operation("SetFalse", &AnimatorExtension::SetFalse)
+        .Operation("InvertBool", &AnimatorExtension::InvertBool)
+        .Operation("SetTrueToDefaultParameter", &AnimatorExtension::SetTrueToDefaultParameter)
+        .Operation("SetFalseToDefaultParameter", &AnimatorExtension::SetFalseToDefaultParameter)
+        .Operation("InvertToDefaultParameter", &AnimatorExtension::InvertToDefaultParameter)
+        .Operation("SetTriggerToDefaultParameter", &AnimatorExtension::SetTriggerToDefaultParameter)
+        .Operation("ResetTriggerToDefaultParameter", &AnimatorExtension::ResetTriggerToDefaultParameter)
+        .Operation("SetBoolToDefaultParameter", &AnimatorExtension::SetBoolToDefaultParameter)
+        .Operation("SetIntToDefaultParameter", &AnimatorExtension::SetIntToDefaultParameter)
+        .Operation("SetFloatToDefaultParameter", &AnimatorExtension::SetFloatToDefaultParameter);
+
+}  // namespace

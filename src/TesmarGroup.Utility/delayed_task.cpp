@@ -1,5 +1,6 @@
 #include "TesmarGroup.Utility/delayed_task.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/task.h"
 
 namespace TesmarGroup::Utility {
@@ -18,3 +19,15 @@ void DelayedTask::StartTask(float delay) {
 void DelayedTask::ResetTask() { StopCoroutine(_timer); }
 
 }  // namespace TesmarGroup::Utility
+
+namespace {
+
+using TesmarGroup::Utility::DelayedTask;
+const engine::ComponentType& kDelayedTask =
+    engine::RegisterComponent<DelayedTask>("TesmarGroup.Utility.DelayedTask")
+        .Field("defaultDelay", &DelayedTask::defaultDelay)
+        .Field("task", &DelayedTask::task)
+        .Operation("StartTask", static_cast<void (DelayedTask::*)()>(&DelayedTask::StartTask))
+        .Operation("ResetTask", &DelayedTask::ResetTask);
+
+}  // namespace

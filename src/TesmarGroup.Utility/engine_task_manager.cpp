@@ -1,5 +1,6 @@
 #include "TesmarGroup.Utility/engine_task_manager.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 void EngineTaskManager::Update() {
@@ -13,3 +14,11 @@ void EngineTaskManager::Update() {
 }
 
 }  // namespace TesmarGroup::Utiles
+
+namespace {
+
+const engine::ComponentType& kEngineTaskManager = engine::RegisterComponent<EngineTaskManager>("EngineTaskManager");
+const engine::ComponentType& kUtilesEngineTaskManager =
+    engine::RegisterComponent<TesmarGroup::Utiles::EngineTaskManager>("TesmarGroup.Utiles.EngineTaskManager");
+
+}  // namespace

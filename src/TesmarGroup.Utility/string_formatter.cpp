@@ -1,5 +1,6 @@
 #include "TesmarGroup.Utility/string_formatter.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 void StringFormatter::FormatTemplate(const TesmarGroup::Utility::FormatValue& value) {
@@ -14,3 +15,13 @@ void StringFormatter::FormatTemplate(const TesmarGroup::Utility::FormatValue& va
   }
   stringResult.Invoke(text);
 }
+
+namespace {
+
+const engine::ComponentType& kStringFormatter =
+    engine::RegisterComponent<StringFormatter>("StringFormatter")
+        .Field("stringResult", &StringFormatter::stringResult)
+        .Field("formatString", &StringFormatter::formatString)
+        .Operation("Format", static_cast<void (StringFormatter::*)(const std::string&)>(&StringFormatter::Format));
+
+}  // namespace

@@ -218,6 +218,12 @@ class GameEvents {
   static void ClearNavigation();
 };
 
+// Sends a UI game event when a design-time event calls it: the views' navigation buttons.
+class GameEventSender : public engine::Component {
+ public:
+  void Send(const std::string& eventName) { GameEvents::Send(eventName); }
+};
+
 // Touch and keys, as hosts and tests deliver them; they act on the topmost popup that is
 // showing or visible. Each returns whether a popup took the input.
 class Input {

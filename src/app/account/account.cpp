@@ -11,6 +11,7 @@
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
 #include "app/startup/popup_manager.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/engine/process_state.h"
@@ -435,3 +436,14 @@ void Account::Logout() {
 }
 
 }  // namespace TesmarGroup::Network
+
+namespace {
+
+using TesmarGroup::Network::Account;
+const engine::ComponentType& kAccount =
+    engine::RegisterComponent<Account>("TesmarGroup.Network.Account")
+        .Operation("Logout", &Account::Logout)
+        .Operation("UpdateCollectionData", static_cast<void (Account::*)()>(&Account::UpdateCollectionData))
+        .Operation("SyncCollectionData", &Account::SyncCollectionData);
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/network/internet_connection.h"
 #include "app/startup/popup_manager.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/ui_views.h"
@@ -97,3 +98,11 @@ void AccountBase::Logout() {
   ui::GameEvents::Send("Logout");
   Initialize();
 }
+
+namespace {
+
+const engine::ComponentType& kAccountBase = engine::RegisterComponent<AccountBase>("AccountBase")
+                                                .Operation("Logout", &AccountBase::Logout)
+                                                .Operation("UpdateInformation", &AccountBase::UpdateInformation);
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "app/network/form_body.h"
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/json.h"
 
@@ -97,3 +98,14 @@ engine::Task<void> AdminPanel::SendAdminRequest(std::string endpoint, std::strin
     engine::Debug::Log(failure);
   }
 }
+
+namespace {
+
+const engine::ComponentType& kAdminPanel = engine::RegisterComponent<AdminPanel>("AdminPanel")
+                                               .Field("lvlInput", &AdminPanel::lvlInput)
+                                               .Operation("SetLevel", &AdminPanel::SetLevel)
+                                               .Operation("SetBonus", &AdminPanel::SetBonus)
+                                               .Operation("NewDaily", &AdminPanel::NewDaily)
+                                               .Operation("OpenSubjects", &AdminPanel::OpenSubjects);
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/account/account.h"
+#include "platform/engine/component_registry.h"
 
 using TesmarGroup::Network::Account;
 
@@ -56,3 +57,29 @@ void FetchUserInformation::FetchInformation() {
     default: break;
   }
 }
+
+namespace {
+
+const engine::ComponentType& kFetchUserInformation =
+    engine::RegisterComponent<FetchUserInformation>("FetchUserInformation")
+        .Field("OnUpdateString", &FetchUserInformation::OnUpdateString)
+        .Field("OnUpdateFloat", &FetchUserInformation::OnUpdateFloat)
+        .Field("userInfo", &FetchUserInformation::userInfo,
+               {{"UserName", UserInfo::UserName},
+                {"Points", UserInfo::Points},
+                {"Regards", UserInfo::Regards},
+                {"Email", UserInfo::Email},
+                {"Lvl", UserInfo::Lvl},
+                {"LvlProgress", UserInfo::LvlProgress},
+                {"Mood", UserInfo::Mood},
+                {"LvlProgressBar", UserInfo::LvlProgressBar},
+                {"MoodProgressBar", UserInfo::MoodProgressBar},
+                {"NumberInLeaderboard", UserInfo::NumberInLeaderboard},
+                {"FirebaseToken", UserInfo::FirebaseToken},
+                {"Stickers", UserInfo::Stickers},
+                {"Collections", UserInfo::Collections},
+                {"LvlStatus", UserInfo::LvlStatus}})
+        .Field("additionalText", &FetchUserInformation::additionalText)
+        .Operation("FetchInformation", &FetchUserInformation::FetchInformation);
+
+}  // namespace

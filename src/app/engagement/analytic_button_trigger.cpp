@@ -1,6 +1,7 @@
 #include "app/engagement/analytic_button_trigger.h"
 
 #include "app/engagement/analytics_event_manager.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"
 
 namespace TesmarGroup::Analytics {
@@ -25,3 +26,12 @@ void AnalyticButtonTrigger::OnClick() const {
 }
 
 }  // namespace TesmarGroup::Analytics
+
+namespace {
+
+using TesmarGroup::Analytics::AnalyticButtonTrigger;
+const engine::ComponentType& kAnalyticButtonTrigger =
+    engine::RegisterComponent<AnalyticButtonTrigger>("TesmarGroup.Analytics.AnalyticButtonTrigger")
+        .Field("analyticEvent", &AnalyticButtonTrigger::analyticEvent);
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "app/engagement/analytics_event_manager.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/push_analytics.h"
 
@@ -16,3 +17,11 @@ void AnalyticsEventManager::SendAnalyticsEventWitchParametrs(const std::string& 
 }
 
 }  // namespace TesmarGroup::Analytics
+
+namespace {
+
+const engine::ComponentType& kAnalyticsEventManager =
+    engine::RegisterComponent<TesmarGroup::Analytics::AnalyticsEventManager>(
+        "TesmarGroup.Analytics.AnalyticsEventManager");
+
+}  // namespace

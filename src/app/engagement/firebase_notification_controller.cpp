@@ -2,7 +2,9 @@
 
 #include "app/account/account.h"
 #include "app/engagement/analytics_event_manager.h"
+#include "app/engagement/catch_dynamic_links.h"
 #include "platform/android.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/main_thread.h"
 #include "platform/engine/process_state.h"
@@ -139,3 +141,18 @@ void FirebaseNotificationController::LogDependencyFailure(push::DependencyStatus
 }
 
 }  // namespace TesmarGroup::FirebaseServices
+
+namespace {
+
+const engine::ComponentType& kFirebaseNotificationController =
+    engine::RegisterComponent<TesmarGroup::FirebaseServices::FirebaseNotificationController>(
+        "TesmarGroup.FirebaseServices.FirebaseNotificationController");
+// The dynamic-link placeholders live in a header; scenes may hold them.
+const engine::ComponentType& kCatchDynamicLinks =
+    engine::RegisterComponent<TesmarGroup::FirebaseServices::DynamicLink::CatchDynamicLinks>(
+        "TesmarGroup.FirebaseServices.DynamicLink.CatchDynamicLinks");
+const engine::ComponentType& kCreateShortDynamicLinks =
+    engine::RegisterComponent<TesmarGroup::FirebaseServices::DynamicLink::CreateShortDynamicLinks>(
+        "TesmarGroup.FirebaseServices.DynamicLink.CreateShortDynamicLinks");
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "app/network/player_prefs_encrypter.h"
 
 #include "platform/crypto.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
 
@@ -62,3 +63,14 @@ void PlayerPrefsEncrypter::EncryptText() {
 }
 
 }  // namespace TesmarGroup::Utiles
+
+namespace {
+
+using TesmarGroup::Utiles::PlayerPrefsEncrypter;
+const engine::ComponentType& kPlayerPrefsEncrypter =
+    engine::RegisterComponent<PlayerPrefsEncrypter>("TesmarGroup.Utiles.PlayerPrefsEncrypter")
+        .Field("src", &PlayerPrefsEncrypter::src)
+        .Field("key", &PlayerPrefsEncrypter::key)
+        .Operation("EncryptText", &PlayerPrefsEncrypter::EncryptText);
+
+}  // namespace

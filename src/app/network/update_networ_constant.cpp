@@ -1,6 +1,7 @@
 #include "app/network/update_networ_constant.h"
 
 #include "app/network/network_constant.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 namespace TesmarGroup::Network {
@@ -19,3 +20,15 @@ void UpdateNetworConstant::UpdateConstant() {
 }
 
 }  // namespace TesmarGroup::Network
+
+namespace {
+
+using TesmarGroup::Network::UpdateNetworConstant;
+const engine::ComponentType& kUpdateNetworConstant =
+    engine::RegisterComponent<UpdateNetworConstant>("TesmarGroup.Network.UpdateNetworConstant")
+        .Field("baseUrl", &UpdateNetworConstant::baseUrl)
+        .Field("clientID", &UpdateNetworConstant::clientID)
+        .Field("clientSecret", &UpdateNetworConstant::clientSecret)
+        .Operation("UpdateConstant", &UpdateNetworConstant::UpdateConstant);
+
+}  // namespace

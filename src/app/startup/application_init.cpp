@@ -4,6 +4,7 @@
 
 #include "app/network/internet_connection.h"
 #include "app/startup/popup_manager.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 using TesmarGroup::Utiles::InternetConnection;
@@ -118,3 +119,17 @@ engine::Task<void> ApplicationInit::QuerySize(std::string key) {
     engine::Debug::Log("need download " + std::to_string(bytes));
   } catch (const std::exception& e) { engine::Debug::LogError("Size of " + key + " unknown: " + e.what()); }
 }
+
+namespace {
+
+const engine::ComponentType& kApplicationInit = engine::RegisterComponent<ApplicationInit>("ApplicationInit")
+                                                    .Field("imgProgress", &ApplicationInit::imgProgress)
+                                                    .Field("txtProgressor", &ApplicationInit::txtProgressor)
+                                                    .Field("sliderProgress", &ApplicationInit::sliderProgress)
+                                                    .Field("autorunScene", &ApplicationInit::autorunScene)
+                                                    .Field("autoRunScene", &ApplicationInit::autoRunScene)
+                                                    .Field("keys", &ApplicationInit::keys)
+                                                    .Operation("Initialize", &ApplicationInit::Initialize)
+                                                    .Operation("ClearAllCache", &ApplicationInit::ClearAllCache);
+
+}  // namespace

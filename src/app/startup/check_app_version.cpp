@@ -8,6 +8,7 @@
 #include "app/startup/popup_manager.h"
 #include "platform/content.h"
 #include "platform/engine/application.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/web.h"
 
@@ -60,3 +61,9 @@ engine::Task<void> CheckAppVersion::Check() {
   }
   _finished = true;
 }
+
+namespace {
+
+const engine::ComponentType& kCheckAppVersion = engine::RegisterComponent<CheckAppVersion>("CheckAppVersion");
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "app/startup/check_interner_available.h"
 
 #include "app/network/internet_connection.h"
+#include "platform/engine/component_registry.h"
 
 using TesmarGroup::Utiles::InternetConnection;
 
@@ -16,3 +17,12 @@ void CheckInternerAvailable::FixedUpdate() {
     NoIntenetConnection.Invoke();
   }
 }
+
+namespace {
+
+const engine::ComponentType& kCheckInternerAvailable =
+    engine::RegisterComponent<CheckInternerAvailable>("CheckInternerAvailable")
+        .Field("OnHasIntenetConnection", &CheckInternerAvailable::OnHasIntenetConnection)
+        .Field("NoIntenetConnection", &CheckInternerAvailable::NoIntenetConnection);
+
+}  // namespace

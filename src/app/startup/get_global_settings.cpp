@@ -5,6 +5,7 @@
 #include "app/startup/global_settings.h"
 #include "app/startup/popup_manager.h"
 #include "platform/engine/application.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 using TesmarGroup::Network::GlobalSettings;
@@ -46,3 +47,9 @@ engine::Task<void> GetGlobalSettings::GetDataAsync() {
     TesmarGroup::Popup::PopupManager::ShowPopup(popup);
   }
 }
+
+namespace {
+
+const engine::ComponentType& kGetGlobalSettings = engine::RegisterComponent<GetGlobalSettings>("GetGlobalSettings");
+
+}  // namespace

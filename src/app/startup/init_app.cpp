@@ -1,5 +1,6 @@
 #include "app/startup/init_app.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/ui_views.h"
 
@@ -11,3 +12,10 @@ void InitApp::CheckFirstStart() {
   ui::GameEvents::Send("Onboarding");
   engine::PlayerPrefs::SetInt(FirstStartKey, 1);
 }
+
+namespace {
+
+const engine::ComponentType& kInitApp =
+    engine::RegisterComponent<InitApp>("InitApp").Operation("CheckFirstStart", &InitApp::CheckFirstStart);
+
+}  // namespace

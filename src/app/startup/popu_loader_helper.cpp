@@ -1,5 +1,6 @@
 #include "app/startup/popu_loader_helper.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/process_state.h"
 
@@ -40,3 +41,14 @@ void PopuLoaderHelper::OnEnable() {
     if (self) self->ChangeState(value);
   });
 }
+
+namespace {
+
+const engine::ComponentType& kPopuLoaderHelper = engine::RegisterComponent<PopuLoaderHelper>("PopuLoaderHelper")
+                                                     .Field("isPopup", &PopuLoaderHelper::isPopup)
+                                                     .Field("popupLoader", &PopuLoaderHelper::popupLoader)
+                                                     .Operation("ShowLoaderPopup", &PopuLoaderHelper::ShowLoaderPopup)
+                                                     .Operation("HideLoaderPopup", &PopuLoaderHelper::HideLoaderPopup)
+                                                     .Operation("ChangeState", &PopuLoaderHelper::ChangeState);
+
+}  // namespace

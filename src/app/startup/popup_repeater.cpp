@@ -1,6 +1,7 @@
 #include "app/startup/popup_repeater.h"
 
 #include "app/startup/popup_manager.h"
+#include "platform/engine/component_registry.h"
 
 namespace TesmarGroup::Popup {
 
@@ -14,3 +15,12 @@ void PopupRepeater::ShowPopup() {
 }
 
 }  // namespace TesmarGroup::Popup
+
+namespace {
+
+const engine::ComponentType& kPopupRepeater =
+    engine::RegisterComponent<TesmarGroup::Popup::PopupRepeater>("TesmarGroup.Popup.PopupRepeater")
+        .Field("onPopupClose", &TesmarGroup::Popup::PopupRepeater::onPopupClose)
+        .Operation("ShowPopup", &TesmarGroup::Popup::PopupRepeater::ShowPopup);
+
+}  // namespace

@@ -10,4 +10,6 @@ companion_library(app_startup_sequence
     get_global_settings.cpp
     global_settings.cpp
     init_app.cpp
-  PUBLIC_DEPS app_startup app_network runtime)
+    start_hook.cpp
+  PUBLIC_DEPS app_startup app_network runtime
+  COMPONENTS)

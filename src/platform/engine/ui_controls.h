@@ -70,6 +70,7 @@ class Text : public Component {
   float fontSize = 36;
   bool richText = true;       // <b>, <color=...>, <link="id">... are tags, not characters
   bool raycastTarget = true;  // takes pointer events
+  void SetText(const std::string& value) { text = value; }
 };
 
 class Image : public Component {
@@ -105,6 +106,8 @@ class Button : public Component, public IPointerDownHandler, public IPointerUpHa
   void OnPointerUp(PointerEventData& eventData) override;
   void OnPointerClick(PointerEventData& eventData) override;
   void OnDisable() override { _pressed = false; }
+
+  void SetInteractable(bool value) { interactable = value; }
 
  private:
   bool _pressed = false;

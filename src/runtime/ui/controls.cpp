@@ -2,6 +2,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ui_controls.h"
 #include "platform/screen_rects.h"
@@ -250,5 +251,71 @@ void ScrollRect::OnDrag(PointerEventData& eventData) {
 }
 
 void ScrollRect::OnEndDrag(PointerEventData&) { _dragging = false; }
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+
+const ComponentType& kText = RegisterComponent<Text>("Text")
+                                 .Field("text", &Text::text)
+                                 .Field("color", &Text::color)
+                                 .Operation("SetText", &Text::SetText);
+
+const ComponentType& kImage =
+    RegisterComponent<Image>("Image")
+        .Field("sprite", &Image::sprite)
+        .Field("color", &Image::color)
+        .Field("imageType", &Image::type, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}})
+        .Field("fillAmount", &Image::fillAmount);
+
+const ComponentType& kButton = RegisterComponent<Button>("Button")
+                                   .Field("interactable", &Button::interactable)
+                                   .Field("onClick", &Button::onClick)
+                                   .Operation("SetInteractable", &Button::SetInteractable);
+
+const ComponentType& kInputField = RegisterComponent<InputField>("InputField")
+                                       .Field("contentType", &InputField::contentType,
+                                              {{"Standard", InputField::ContentType::Standard},
+                                               {"Password", InputField::ContentType::Password},
+                                               {"EmailAddress", InputField::ContentType::EmailAddress},
+                                               {"IntegerNumber", InputField::ContentType::IntegerNumber},
+                                               {"DecimalNumber", InputField::ContentType::DecimalNumber},
+                                               {"Pin", InputField::ContentType::Pin}})
+                                       .Field("interactable", &InputField::interactable)
+                                       .Field("characterLimit", &InputField::characterLimit)
+                                       .Property("text", &InputField::SetTextWithoutNotify)
+                                       .Field("onValueChanged", &InputField::onValueChanged)
+                                       .Field("onEndEdit", &InputField::onEndEdit);
+
+const ComponentType& kToggle = RegisterComponent<Toggle>("Toggle")
+                                   .Field("interactable", &Toggle::interactable)
+                                   .Property("isOn", &Toggle::SetIsOnWithoutNotify)
+                                   .Field("onValueChanged", &Toggle::onValueChanged);
+
+// The range before the value, so that the value is clamped to the designed range.
+const ComponentType& kSlider = RegisterComponent<Slider>("Slider")
+                                   .Field("wholeNumbers", &Slider::wholeNumbers)
+                                   .Property("minValue", &Slider::set_minValue)
+                                   .Property("maxValue", &Slider::set_maxValue)
+                                   .Property("value", &Slider::SetValueWithoutNotify)
+                                   .Field("onValueChanged", &Slider::onValueChanged);
+
+const ComponentType& kCanvasGroup = RegisterComponent<CanvasGroup>("CanvasGroup")
+                                        .Field("alpha", &CanvasGroup::alpha)
+                                        .Field("interactable", &CanvasGroup::interactable)
+                                        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
+
+const ComponentType& kScrollRect = RegisterComponent<ScrollRect>("ScrollRect");
+
+const ComponentType& kLayoutGroup = RegisterComponent<LayoutGroup>("LayoutGroup")
+                                        .Field("direction", &LayoutGroup::direction,
+                                               {{"Horizontal", LayoutGroup::Direction::Horizontal},
+                                                {"Vertical", LayoutGroup::Direction::Vertical},
+                                                {"Grid", LayoutGroup::Direction::Grid}})
+                                        .Field("spacing", &LayoutGroup::spacing);
+
+}  // namespace
 
 }  // namespace engine

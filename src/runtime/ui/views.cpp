@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/scene.h"
@@ -202,5 +203,26 @@ bool LoadContentFolder(const std::string& folder) {
   if (ReadFile(folder + "/navigation.json", text)) ok = GameEvents::LoadNavigationJson(text) && ok;
   return ok;
 }
+
+}  // namespace ui
+
+namespace ui {
+
+namespace {
+
+const engine::ComponentType& kUIView = engine::RegisterComponent<UIView>("UIView")
+                                           .Field("viewCategory", &UIView::viewCategory)
+                                           .Field("viewName", &UIView::viewName)
+                                           .Field("startHidden", &UIView::startHidden)
+                                           .Field("showDuration", &UIView::showDuration)
+                                           .Field("hideDuration", &UIView::hideDuration)
+                                           .Field("disableGameObjectWhenHidden", &UIView::disableGameObjectWhenHidden)
+                                           .Operation("Show", &UIView::Show)
+                                           .Operation("Hide", &UIView::Hide);
+
+const engine::ComponentType& kGameEventSender =
+    engine::RegisterComponent<GameEventSender>("GameEventSender").Operation("Send", &GameEventSender::Send);
+
+}  // namespace
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "app/account/screens/authorization.h"
 
 #include "app/account/account.h"
+#include "platform/engine/component_registry.h"
 
 using TesmarGroup::Network::Account;
 
@@ -52,3 +53,9 @@ void Authorization::OnDestroy() {
   if (_messageSubscription) ui::Views::Messages().Unsubscribe(_messageSubscription);
   _statusSubscription = _messageSubscription = 0;
 }
+
+namespace {
+
+const engine::ComponentType& kAuthorization = engine::RegisterComponent<Authorization>("Authorization");
+
+}  // namespace

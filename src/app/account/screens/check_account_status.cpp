@@ -1,6 +1,7 @@
 #include "app/account/screens/check_account_status.h"
 
 #include "app/account/account.h"
+#include "platform/engine/component_registry.h"
 
 using TesmarGroup::Network::Account;
 
@@ -22,3 +23,12 @@ void CheckAccountStatus::Check() {
   else if (status == AccountStatus::NonAuthorize)
     OnNoAuthorize.Invoke();
 }
+
+namespace {
+
+const engine::ComponentType& kCheckAccountStatus = engine::RegisterComponent<CheckAccountStatus>("CheckAccountStatus")
+                                                       .Field("OnAuthorize", &CheckAccountStatus::OnAuthorize)
+                                                       .Field("OnNoAuthorize", &CheckAccountStatus::OnNoAuthorize)
+                                                       .Operation("Check", &CheckAccountStatus::Check);
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/ui_views.h"
 
@@ -39,3 +40,15 @@ engine::Task<void> ConfirmRestorePassword::SendRoutine(std::string pin) {
     engine::Debug::Log("Failed RequireRestorePassword");
   }
 }
+
+namespace {
+
+const engine::ComponentType& kConfirmRestorePassword =
+    engine::RegisterComponent<ConfirmRestorePassword>("ConfirmRestorePassword")
+        .Field("email", &ConfirmRestorePassword::email)
+        .Field("pincode", &ConfirmRestorePassword::pincode)
+        .Field("tip", &ConfirmRestorePassword::tip)
+        .Field("incorrectPin", &ConfirmRestorePassword::incorrectPin)
+        .Operation("SendRequest", &ConfirmRestorePassword::SendRequest);
+
+}  // namespace

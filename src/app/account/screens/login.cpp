@@ -4,6 +4,7 @@
 #include "app/account/screens/screen_kit.h"
 #include "app/network/network_constant.h"
 #include "platform/engine/application.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/ui_views.h"
 
@@ -39,3 +40,13 @@ engine::Task<void> Login::LoginRoutine(std::string postData) {
     engine::Debug::Log("Failed login");
   }
 }
+
+namespace {
+
+const engine::ComponentType& kLogin = engine::RegisterComponent<Login>("Login")
+                                          .Field("username", &Login::username)
+                                          .Field("password", &Login::password)
+                                          .Field("tip", &Login::tip)
+                                          .Operation("LoginAsync", &Login::LoginAsync);
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "app/account/screens/screen_kit.h"
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
+#include "platform/engine/component_registry.h"
 
 using namespace AccountScreens;
 using namespace TesmarGroup::Network;
@@ -36,3 +37,15 @@ engine::Task<void> MailConfirmer::SendRoutine() {
   else
     ShowTextOkeyPopup("Оповещение", "Письмо уже отправлено, попробуй позже");
 }
+
+namespace {
+
+const engine::ComponentType& kMailConfirmer = engine::RegisterComponent<MailConfirmer>("MailConfirmer")
+                                                  .Field("btn", &MailConfirmer::btn)
+                                                  .Field("imageStatus", &MailConfirmer::imageStatus)
+                                                  .Field("nonConfirmedSVG", &MailConfirmer::nonConfirmedSVG)
+                                                  .Field("confirmedSVG", &MailConfirmer::confirmedSVG)
+                                                  .Operation("CheckStatus", &MailConfirmer::CheckStatus)
+                                                  .Operation("SendConfirmedEmail", &MailConfirmer::SendConfirmedEmail);
+
+}  // namespace

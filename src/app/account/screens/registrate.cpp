@@ -8,6 +8,7 @@
 #include "app/account/screens/validate_email.h"
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/ui_views.h"
 
@@ -115,3 +116,16 @@ engine::Task<void> Registrate::FakeRegistrateRequest() {
   else
     engine::Debug::Log("Can't registrate fake " + name + " " + mail);
 }
+
+namespace {
+
+const engine::ComponentType& kRegistrate = engine::RegisterComponent<Registrate>("Registrate")
+                                               .Field("username", &Registrate::username)
+                                               .Field("email", &Registrate::email)
+                                               .Field("password", &Registrate::password)
+                                               .Field("emailValid", &Registrate::emailValid)
+                                               .Field("infoText", &Registrate::infoText)
+                                               .Operation("SendRequest", &Registrate::SendRequest)
+                                               .Operation("FakeRegistrate", &Registrate::FakeRegistrate);
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/account/screens/screen_kit.h"
 #include "platform/engine/application.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 using namespace AccountScreens;
@@ -50,3 +51,15 @@ engine::Task<void> RegistrateBase::CreateRoutine(std::string name) {
     SetActive(login, false);
   }
 }
+
+namespace {
+
+const engine::ComponentType& kRegistrateBase = engine::RegisterComponent<RegistrateBase>("RegistrateBase")
+                                                   .Field("username", &RegistrateBase::username)
+                                                   .Field("usernameProcImage", &RegistrateBase::usernameProcImage)
+                                                   .Field("networkError", &RegistrateBase::networkError)
+                                                   .Field("OnLogin", &RegistrateBase::OnLogin)
+                                                   .Operation("CreateAsync", &RegistrateBase::CreateAsync)
+                                                   .Operation("CheckLenght", &RegistrateBase::CheckLenght);
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/ui_views.h"
 
@@ -68,3 +69,13 @@ engine::Task<void> RegistrateFull::SendRoutine(std::string mail, std::string pas
   }
   processing.Close();
 }
+
+namespace {
+
+const engine::ComponentType& kRegistrateFull = engine::RegisterComponent<RegistrateFull>("RegistrateFull")
+                                                   .Field("email", &RegistrateFull::email)
+                                                   .Field("password", &RegistrateFull::password)
+                                                   .Field("emailValid", &RegistrateFull::emailValid)
+                                                   .Operation("SendRequest", &RegistrateFull::SendRequest);
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/ui_views.h"
 
@@ -40,3 +41,13 @@ engine::Task<void> RequireRestorePassword::SendRoutine(std::string mail) {
     engine::Debug::Log("Failed RequireRestorePassword: " + std::to_string(response.second) + "\n" + response.first);
   }
 }
+
+namespace {
+
+const engine::ComponentType& kRequireRestorePassword =
+    engine::RegisterComponent<RequireRestorePassword>("RequireRestorePassword")
+        .Field("email", &RequireRestorePassword::email)
+        .Field("tip", &RequireRestorePassword::tip)
+        .Operation("SendRequest", &RequireRestorePassword::SendRequest);
+
+}  // namespace

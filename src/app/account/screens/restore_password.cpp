@@ -5,6 +5,7 @@
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/ui_views.h"
 
@@ -43,3 +44,13 @@ engine::Task<void> RestorePassword::SendRoutine(std::string body) {
     engine::Debug::Log("Failed RequireRestorePassword");
   }
 }
+
+namespace {
+
+const engine::ComponentType& kRestorePassword = engine::RegisterComponent<RestorePassword>("RestorePassword")
+                                                    .Field("password", &RestorePassword::password)
+                                                    .Field("passwordConfirm", &RestorePassword::passwordConfirm)
+                                                    .Field("tip", &RestorePassword::tip)
+                                                    .Operation("SendRequest", &RestorePassword::SendRequest);
+
+}  // namespace

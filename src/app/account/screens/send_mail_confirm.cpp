@@ -6,6 +6,7 @@
 #include "app/account/screens/screen_kit.h"
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 using namespace AccountScreens;
@@ -26,3 +27,10 @@ engine::Task<void> SendMailConfirm::SendRoutine() {
   } catch (const std::exception& e) { engine::Debug::LogError(std::string("SendMailConfirm: ") + e.what()); }
   waiting.Close();
 }
+
+namespace {
+
+const engine::ComponentType& kSendMailConfirm = engine::RegisterComponent<SendMailConfirm>("SendMailConfirm")
+                                                    .Operation("SendConfirmMail", &SendMailConfirm::SendConfirmMail);
+
+}  // namespace

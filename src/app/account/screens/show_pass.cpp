@@ -1,5 +1,6 @@
 #include "app/account/screens/show_pass.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"
 
 void ShowPass::Awake() {
@@ -14,3 +15,14 @@ void ShowPass::TonglePass() {
   if (image) image->sprite = visible ? disable : show;
   input->ActivateInputField();
 }
+
+namespace {
+
+const engine::ComponentType& kShowPass = engine::RegisterComponent<ShowPass>("ShowPass")
+                                             .Field("input", &ShowPass::input)
+                                             .Field("image", &ShowPass::image)
+                                             .Field("show", &ShowPass::show)
+                                             .Field("disable", &ShowPass::disable)
+                                             .Operation("TonglePass", &ShowPass::TonglePass);
+
+}  // namespace

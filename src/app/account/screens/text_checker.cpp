@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"
 
 namespace {
@@ -31,3 +32,10 @@ void TextChecker::Check(const std::string& textNew) {
   _lastText = cleaned;
   if (_inputField) _inputField->set_text(cleaned);
 }
+
+namespace {
+
+const engine::ComponentType& kTextChecker =
+    engine::RegisterComponent<TextChecker>("TextChecker").Operation("Check", &TextChecker::Check);
+
+}  // namespace

@@ -1,0 +1,437 @@
+#include "runtime/content/content_loader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "platform/engine/component_registry.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+#include "platform/ui_views.h"
+
+namespace fs = std::filesystem;
+
+namespace runtime {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A fault at a JSON pointer of the file being read.
+struct FileFault {
+  std::string pointer;
+  std::string message;
+};
+
+std::string Escape(std::string_view key) {
+  std::string out;
+  for (char c : key) {
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
+  }
+  return out;
+}
+
+struct ComponentSpec {
+  const engine::ComponentType* type = nullptr;
+  std::vector<engine::FieldSetter> setters;
+};
+
+struct ObjectSpec {
+  std::string name;
+  int parent = -1;
+  std::string path;  // from a scene root, or from a template's root ("" for the root itself)
+  bool active = true;
+  int layer = 0;
+  std::string tag;
+  engine::Vector3 position;
+  engine::Quaternion rotation;
+  engine::Vector3 scale{1, 1, 1};
+  std::vector<ComponentSpec> components;
+  const Json* componentsJson = nullptr;
+  std::string pointer;
+};
+
+// PNG's signature and header chunk give the picture's size.
+std::optional<std::pair<int, int>> PngSize(const std::string& bytes) {
+  static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 24 ||
+      !std::equal(signature, signature + 8, reinterpret_cast<const unsigned char*>(bytes.data())) ||
+      bytes.compare(12, 4, "IHDR") != 0)
+    return std::nullopt;
+  auto be32 = [&](size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return std::nullopt;
+  return std::pair<int, int>(static_cast<int>(w), static_cast<int>(h));
+}
+
+}  // namespace
+
+class ContentTree {
+ public:
+  std::vector<ObjectSpec> objects;
+  bool isTemplate = false;
+
+  int Find(std::string_view path) const {
+    for (size_t i = 0; i < objects.size(); ++i)
+      if (objects[i].path == path) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+namespace {
+
+class Scope final : public engine::FieldScope {
+ public:
+  Scope(const ContentTree& tree, const AssetSource* assets) : _tree(tree), _assets(assets) {}
+  int FindObject(std::string_view path) const override { return _tree.Find(path); }
+  int FindComponent(int object, const std::function<bool(const engine::ComponentType&)>& accepts) const override {
+    if (object < 0 || object >= static_cast<int>(_tree.objects.size())) return -1;
+    auto& components = _tree.objects[object].components;
+    for (size_t i = 0; i < components.size(); ++i)
+      if (accepts(*components[i].type)) return static_cast<int>(i);
+    return -1;
+  }
+  engine::SpritePtr FindSprite(std::string_view contentPath) const override {
+    const std::string key(contentPath);
+    if (auto it = _sprites.find(key); it != _sprites.end()) return it->second;
+    if (!_assets || !IsSafeContentPath(contentPath)) return nullptr;
+    auto bytes = _assets->Read(contentPath);
+    if (!bytes) return nullptr;
+    auto size = PngSize(*bytes);
+    if (!size) return nullptr;
+    auto sprite = engine::MakeSprite(key, static_cast<float>(size->first), static_cast<float>(size->second));
+    _sprites[key] = sprite;
+    return sprite;
+  }
+
+ private:
+  const ContentTree& _tree;
+  const AssetSource* _assets;
+  mutable std::map<std::string, engine::SpritePtr> _sprites;
+};
+
+class Built final : public engine::BuiltObjects {
+ public:
+  std::vector<engine::GameObject*> objects;
+  std::vector<std::vector<engine::Component*>> components;
+  engine::GameObject* ObjectAt(int object) const override { return objects.at(object); }
+  engine::Component* ComponentAt(int object, int component) const override {
+    return components.at(object).at(component);
+  }
+};
+
+engine::Vector3 ReadVector3(const Json& v, const std::string& pointer) {
+  if (!v.is_array() || v.size() != 3) throw FileFault{pointer, "expected [x, y, z]"};
+  float c[3];
+  for (size_t i = 0; i < 3; ++i) {
+    if (!v[i].is_number()) throw FileFault{pointer + "/" + std::to_string(i), "expected a number"};
+    c[i] = v[i].get<float>();
+  }
+  return {c[0], c[1], c[2]};
+}
+
+engine::Quaternion ReadRotation(const Json& v, const std::string& pointer) {
+  if (!v.is_array() || v.size() != 4) throw FileFault{pointer, "expected a quaternion [x, y, z, w]"};
+  float c[4];
+  for (size_t i = 0; i < 4; ++i) {
+    if (!v[i].is_number()) throw FileFault{pointer + "/" + std::to_string(i), "expected a number"};
+    c[i] = v[i].get<float>();
+  }
+  return {c[0], c[1], c[2], c[3]};
+}
+
+// Gathers the object at `pointer` and its children, parents before children.
+void CollectObject(ContentTree& tree, const Json& object, const std::string& pointer, int parent, bool isRoot) {
+  if (!object.is_object())
+    throw FileFault{pointer, "expected an object, found " + engine::detail::JsonKindName(object)};
+  ObjectSpec spec;
+  spec.parent = parent;
+  spec.pointer = pointer;
+  const Json* children = nullptr;
+  for (auto& [key, v] : object.items()) {
+    const std::string at = pointer + "/" + Escape(key);
+    if (key == "name") {
+      if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>().find('/') != std::string::npos)
+        throw FileFault{at, "expected a name without \"/\""};
+      spec.name = v.get<std::string>();
+    } else if (key == "active") {
+      if (!v.is_boolean()) throw FileFault{at, "expected a bool, found " + engine::detail::JsonKindName(v)};
+      spec.active = v.get<bool>();
+    } else if (key == "layer") {
+      if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
+        throw FileFault{at, "expected a layer number 0..31"};
+      spec.layer = v.get<int>();
+    } else if (key == "tag") {
+      if (!v.is_string()) throw FileFault{at, "expected a text, found " + engine::detail::JsonKindName(v)};
+      spec.tag = v.get<std::string>();
+    } else if (key == "position") {
+      spec.position = ReadVector3(v, at);
+    } else if (key == "rotation") {
+      spec.rotation = ReadRotation(v, at);
+    } else if (key == "scale") {
+      spec.scale = ReadVector3(v, at);
+    } else if (key == "components") {
+      if (!v.is_array()) throw FileFault{at, "expected a list of components"};
+      spec.componentsJson = &v;
+    } else if (key == "children") {
+      if (!v.is_array()) throw FileFault{at, "expected a list of objects"};
+      children = &v;
+    } else {
+      throw FileFault{at, "unknown object member " + key};
+    }
+  }
+  const bool templateRoot = isRoot && tree.isTemplate;
+  if (spec.name.empty() && !templateRoot) throw FileFault{pointer, "an object needs a name"};
+  if (templateRoot)
+    spec.path = "";
+  else if (parent < 0 || (tree.isTemplate && parent == 0))
+    spec.path = spec.name;
+  else
+    spec.path = tree.objects[parent].path + "/" + spec.name;
+  tree.objects.push_back(std::move(spec));
+  const int self = static_cast<int>(tree.objects.size()) - 1;
+  if (children)
+    for (size_t i = 0; i < children->size(); ++i)
+      CollectObject(tree, (*children)[i], pointer + "/children/" + std::to_string(i), self, false);
+}
+
+void CollectComponentTypes(ContentTree& tree) {
+  for (auto& object : tree.objects) {
+    if (!object.componentsJson) continue;
+    const Json& list = *object.componentsJson;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::string at = object.pointer + "/components/" + std::to_string(i);
+      const Json& c = list[i];
+      if (!c.is_object()) throw FileFault{at, "expected a component object"};
+      if (!c.contains("type") || !c.at("type").is_string()) throw FileFault{at, "a component needs a \"type\" text"};
+      const std::string name = c.at("type").get<std::string>();
+      const engine::ComponentType* type = engine::ComponentTypes::Find(name);
+      if (!type) throw FileFault{at + "/type", "unknown component type " + name};
+      if (!type->add) throw FileFault{at + "/type", "the component type " + name + " cannot be placed"};
+      object.components.push_back({type, {}});
+    }
+  }
+}
+
+void ReadFields(ContentTree& tree, const AssetSource* assets) {
+  Scope scope(tree, assets);
+  for (auto& object : tree.objects) {
+    if (!object.componentsJson) continue;
+    for (size_t i = 0; i < object.components.size(); ++i) {
+      const std::string at = object.pointer + "/components/" + std::to_string(i);
+      ComponentSpec& component = object.components[i];
+      const Json& entry = (*object.componentsJson)[i];
+      // In the type's table order, so that dependent values (a slider's range, then its value) apply in turn.
+      for (auto& [key, v] : entry.items())
+        if (key != "type" && !component.type->FindField(key))
+          throw FileFault{at + "/" + Escape(key), component.type->name + " has no design-time field " + key};
+      for (const engine::FieldInfo& field : component.type->fields) {
+        auto it = entry.find(field.name);
+        if (it == entry.end()) continue;
+        try {
+          component.setters.push_back(field.read(*it, scope));
+        } catch (const engine::FieldError& e) { throw FileFault{at + "/" + Escape(field.name) + e.pointer, e.what()}; }
+      }
+    }
+  }
+}
+
+json::Result<ContentFile> Fail(const std::string& fileName, const FileFault& fault) {
+  return json::Result<ContentFile>::Failure(fileName + ": " + (fault.pointer.empty() ? "/" : fault.pointer) + ": " +
+                                            fault.message);
+}
+
+void Build(const ContentTree& tree, engine::GameObject* templateRoot) {
+  Built built;
+  built.objects.resize(tree.objects.size());
+  built.components.resize(tree.objects.size());
+  for (size_t i = 0; i < tree.objects.size(); ++i) {
+    const ObjectSpec& spec = tree.objects[i];
+    engine::GameObject* go = nullptr;
+    if (templateRoot && i == 0) {
+      go = templateRoot;
+      if (!spec.name.empty()) go->set_name(spec.name);
+    } else {
+      go = engine::GameObject::Create(spec.name, spec.parent >= 0 ? built.objects[spec.parent] : nullptr);
+      go->SetActive(spec.active);
+    }
+    go->layer = spec.layer;
+    go->tag = spec.tag;
+    go->localPosition = spec.position;
+    go->localRotation = spec.rotation;
+    go->localScale = spec.scale;
+    built.objects[i] = go;
+  }
+  for (size_t i = 0; i < tree.objects.size(); ++i)
+    for (auto& c : tree.objects[i].components) built.components[i].push_back(c.type->add(*built.objects[i]));
+  for (size_t i = 0; i < tree.objects.size(); ++i)
+    for (size_t j = 0; j < tree.objects[i].components.size(); ++j)
+      for (auto& setter : tree.objects[i].components[j].setters) setter(*built.components[i][j], built);
+}
+
+bool ReadWhole(const fs::path& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+}  // namespace
+
+bool IsSafeContentPath(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+      path.find('\0') != std::string_view::npos)
+    return false;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view part = path.substr(start, slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> FolderAssets::Read(std::string_view contentPath) const {
+  if (!IsSafeContentPath(contentPath)) return std::nullopt;
+  const fs::path path = fs::path(_folder) / std::string(contentPath);
+  std::error_code ec;
+  if (fs::is_symlink(path, ec) || !fs::is_regular_file(path, ec)) return std::nullopt;
+  std::string out;
+  if (!ReadWhole(path, out)) return std::nullopt;
+  return out;
+}
+
+void ContentFile::BuildScene() const { Build(*tree, nullptr); }
+
+void ContentFile::BuildTemplate(engine::GameObject& root) const { Build(*tree, &root); }
+
+json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::string_view bytes,
+                                          const AssetSource* assets) {
+  Json root;
+  try {
+    root = Json::parse(bytes);
+  } catch (const Json::exception& e) { return Fail(fileName, {"", std::string("not JSON: ") + e.what()}); }
+  try {
+    if (!root.is_object()) throw FileFault{"", "expected an object"};
+    auto tree = std::make_shared<ContentTree>();
+    ContentFile file;
+    for (auto& [key, v] : root.items())
+      if (key != "scene" && key != "template" && key != "objects" && key != "root" && key != "format")
+        throw FileFault{"/" + Escape(key), "unknown member " + key};
+    if (root.contains("format") && root.at("format") != "companion-content/1")
+      throw FileFault{"/format", "unknown format"};
+    if (root.contains("scene") == root.contains("template"))
+      throw FileFault{"", "a content file is either a \"scene\" or a \"template\""};
+    const char* nameKey = root.contains("scene") ? "scene" : "template";
+    const Json& name = root.at(nameKey);
+    if (!name.is_string() || name.get<std::string>().empty())
+      throw FileFault{std::string("/") + nameKey, "expected a name"};
+    file.name = name.get<std::string>();
+    if (root.contains("scene")) {
+      file.kind = ContentFile::Kind::Scene;
+      if (root.contains("root")) throw FileFault{"/root", "a scene lists its \"objects\""};
+      if (!root.contains("objects") || !root.at("objects").is_array()) throw FileFault{"/objects", "expected a list"};
+      const Json& objects = root.at("objects");
+      for (size_t i = 0; i < objects.size(); ++i)
+        CollectObject(*tree, objects[i], "/objects/" + std::to_string(i), -1, true);
+    } else {
+      file.kind = ContentFile::Kind::Template;
+      tree->isTemplate = true;
+      if (root.contains("objects")) throw FileFault{"/objects", "a template has one \"root\""};
+      if (!root.contains("root")) throw FileFault{"/root", "expected the template's root object"};
+      CollectObject(*tree, root.at("root"), "/root", -1, true);
+      file.rootActive = tree->objects[0].active;
+    }
+    CollectComponentTypes(*tree);
+    ReadFields(*tree, assets);
+    // Components keep pointers into the document no longer.
+    for (auto& o : tree->objects) o.componentsJson = nullptr;
+    file.tree = std::move(tree);
+    return file;
+  } catch (const FileFault& fault) { return Fail(fileName, fault); }
+}
+
+namespace {
+
+std::string Register(const ContentFile& checked) {
+  if (checked.kind == ContentFile::Kind::Scene)
+    engine::SceneManager::RegisterScene(checked.name, [checked](engine::Scene&) { checked.BuildScene(); });
+  else
+    engine::Resources::Register(
+        checked.name, [checked](engine::GameObject& root) { checked.BuildTemplate(root); }, checked.rootActive);
+  return checked.name;
+}
+
+json::Result<std::string> LoadKind(const std::string& fileName, std::string_view bytes, const AssetSource* assets,
+                                   const ContentFile::Kind* kind) {
+  auto file = ReadContentFile(fileName, bytes, assets);
+  if (!file) return json::Status::Failure(file.Error());
+  if (kind && file->kind != *kind)
+    return json::Status::Failure(fileName + ": /: expected a " +
+                                 (*kind == ContentFile::Kind::Scene ? "scene" : "template") + " file");
+  return Register(*file);
+}
+
+}  // namespace
+
+json::Result<std::string> LoadContentFile(const std::string& fileName, std::string_view bytes,
+                                          const AssetSource* assets) {
+  return LoadKind(fileName, bytes, assets, nullptr);
+}
+
+json::Result<std::string> LoadSceneFile(const std::string& fileName, std::string_view bytes,
+                                        const AssetSource* assets) {
+  const auto kind = ContentFile::Kind::Scene;
+  return LoadKind(fileName, bytes, assets, &kind);
+}
+
+json::Result<std::string> LoadTemplateFile(const std::string& fileName, std::string_view bytes,
+                                           const AssetSource* assets) {
+  const auto kind = ContentFile::Kind::Template;
+  return LoadKind(fileName, bytes, assets, &kind);
+}
+
+json::Status LoadPackagedContent(const std::string& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return json::Status::Failure(folder + ": not a content folder");
+  if (!ui::LoadContentFolder(folder))
+    return json::Status::Failure(folder + ": the popup database or navigation is unreadable");
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    auto endsWith = [&](std::string_view s) {
+      return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
+    };
+    if (it->is_regular_file() && (endsWith(".scene.json") || endsWith(".template.json"))) files.push_back(it->path());
+  }
+  if (ec) return json::Status::Failure(folder + ": " + ec.message());
+  std::sort(files.begin(), files.end());
+  FolderAssets assets(folder);
+  for (const fs::path& path : files) {
+    std::string bytes;
+    const std::string relative = fs::relative(path, folder).string();
+    if (!ReadWhole(path, bytes)) return json::Status::Failure(relative + ": unreadable");
+    auto loaded = LoadContentFile(relative, bytes, &assets);
+    if (!loaded) return json::Status::Failure(loaded.Error());
+  }
+  return {};
+}
+
+}  // namespace runtime
