@@ -253,7 +253,7 @@ json::Result<ContentFile> Fail(const std::string& fileName, const FileFault& fau
                                             fault.message);
 }
 
-void Build(const ContentTree& tree, engine::GameObject* templateRoot) {
+void Build(const ContentTree& tree, engine::GameObject* templateRoot, engine::GameObject* sceneParent = nullptr) {
   Built built;
   built.objects.resize(tree.objects.size());
   built.components.resize(tree.objects.size());
@@ -264,7 +264,7 @@ void Build(const ContentTree& tree, engine::GameObject* templateRoot) {
       go = templateRoot;
       if (!spec.name.empty()) go->set_name(spec.name);
     } else {
-      go = engine::GameObject::Create(spec.name, spec.parent >= 0 ? built.objects[spec.parent] : nullptr);
+      go = engine::GameObject::Create(spec.name, spec.parent >= 0 ? built.objects[spec.parent] : sceneParent);
       go->SetActive(spec.active);
     }
     go->layer = spec.layer;
@@ -320,6 +320,8 @@ std::optional<std::string> FolderAssets::Read(std::string_view contentPath) cons
 void ContentFile::BuildScene() const { Build(*tree, nullptr); }
 
 void ContentFile::BuildTemplate(engine::GameObject& root) const { Build(*tree, &root); }
+
+void ContentFile::BuildUnder(engine::GameObject& parent) const { Build(*tree, nullptr, &parent); }
 
 json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::string_view bytes,
                                           const AssetSource* assets) {

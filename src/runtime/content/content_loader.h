@@ -47,6 +47,8 @@ struct ContentFile {
   void BuildScene() const;
   // Builds a template's objects under (and onto) `root` (a template builder's work).
   void BuildTemplate(engine::GameObject& root) const;
+  // Builds a scene's root objects as children of `parent`: a scene looked at without loading it.
+  void BuildUnder(engine::GameObject& parent) const;
 };
 
 // Checks a scene or template file. `fileName` names it in errors; `assets` may be null when

@@ -1,0 +1,134 @@
+// The application's design-time content as the host links it: every packaged file loads, the
+// scenes hold the objects scenarios act on, and every component type of the application's
+// modules is registered (a type the linker dropped would leave content unable to name it).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "platform/engine.h"
+#include "platform/engine/component_registry.h"
+#include "platform/ui_views.h"
+#include "runtime/content/content_loader.h"
+#include "tests/support/world/test_world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource = COMPANION_SOURCE_DIR;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every scene file of a folder, built (not loaded, so nothing starts) under one inactive object.
+engine::GameObject* BuildScenes(const fs::path& folder, const runtime::AssetSource& assets) {
+  engine::GameObject* holder = engine::GameObject::Create("Scenes");
+  holder->SetActive(false);
+  for (auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 11 || name.substr(name.size() - 11) != ".scene.json") continue;
+    auto file = runtime::ReadContentFile(name, ReadText(entry.path()), &assets);
+    EXPECT_TRUE(file) << file.Error();
+    if (file) file->BuildUnder(*engine::GameObject::Create(file->name, holder));
+  }
+  return holder;
+}
+
+TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
+  testkit::TestWorld world;
+  ui::Reset();
+  json::Status loaded = runtime::LoadPackagedContent((kSource / "content").string());
+  ASSERT_TRUE(loaded) << loaded.Error();
+  EXPECT_TRUE(engine::SceneManager::HasScene("Loading"));
+  EXPECT_NE(ui::PopupDatabase::Find("TextOkeyPopup"), nullptr);
+
+  world.LoadEmptyScene("Check");
+  runtime::FolderAssets assets((kSource / "content").string());
+  engine::GameObject* scenes = BuildScenes(kSource / "content", assets);
+
+  // The paths that scenario scripts and end-to-end tests press and type into.
+  static const std::regex command(R"((press|type) (Canvas/[A-Za-z/]+))");
+  std::set<std::pair<std::string, std::string>> used;
+  for (const char* folder : {"tests/e2e", "scripts"})
+    for (auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string text = ReadText(entry.path());
+      for (std::sregex_iterator it(text.begin(), text.end(), command), end; it != end; ++it)
+        used.emplace((*it)[1], (*it)[2]);
+    }
+  ASSERT_FALSE(used.empty());
+  for (auto& [verb, path] : used) {
+    engine::GameObject* go = nullptr;
+    for (auto& scene : scenes->children())
+      if (!go) go = scene->Find(path);
+    ASSERT_NE(go, nullptr) << path;
+    if (verb == "type")
+      EXPECT_NE(go->GetComponent<engine::InputField>(), nullptr) << path;
+    else
+      EXPECT_TRUE(go->GetComponent<engine::Button>() || go->GetComponent<engine::Toggle>()) << path;
+  }
+
+  // Every input field shows a Russian hint.
+  for (auto* field : scenes->GetComponentsInChildren<engine::InputField>(true)) {
+    engine::GameObject* hint = field->gameObject()->Find("Placeholder");
+    ASSERT_NE(hint, nullptr) << field->gameObject()->path();
+    const std::string text = hint->GetComponent<engine::Text>()->text;
+    const bool cyrillic = text.find('\xD0') != std::string::npos || text.find('\xD1') != std::string::npos;
+    const bool latin =
+        std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    EXPECT_TRUE(cyrillic && !latin) << field->gameObject()->path() << ": " << text;
+  }
+  ui::Reset();
+}
+
+// Classes of the application's modules that are components: derived from engine::Component,
+// a singleton base or another component class of the modules.
+std::set<std::string> ApplicationComponentClasses() {
+  static const std::regex declaration(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+([\w:]+))");
+  std::map<std::string, std::string> bases;
+  for (const char* folder : {"src/app", "src/TesmarGroup.Utility", "src/TesmarGroup.Utility.Jobs"}) {
+    if (!fs::exists(kSource / folder)) continue;
+    for (auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
+      if (entry.path().extension() != ".h") continue;
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string s = text.str();
+      for (std::sregex_iterator it(s.begin(), s.end(), declaration), end; it != end; ++it) bases[(*it)[1]] = (*it)[2];
+    }
+  }
+  std::set<std::string> components;
+  auto isComponent = [&](const std::string& name, auto& self, int depth) -> bool {
+    if (depth > 8) return false;
+    auto it = bases.find(name);
+    if (it == bases.end()) return false;
+    const std::string& base = it->second;
+    if (base == "engine::Component" || base.find("Singleton") != std::string::npos) return true;
+    const std::string last = base.substr(base.rfind(':') == std::string::npos ? 0 : base.rfind(':') + 1);
+    return self(last, self, depth + 1);
+  };
+  for (auto& [name, base] : bases)
+    if (name != "SingletonBase" && name != "Singleton" && isComponent(name, isComponent, 0)) components.insert(name);
+  return components;
+}
+
+TEST(ContentFiles, EveryApplicationComponentIsRegisteredInTheHostBuild) {
+  std::set<std::string> registered;
+  for (const std::string& name : engine::ComponentTypes::names())
+    registered.insert(name.substr(name.rfind('.') == std::string::npos ? 0 : name.rfind('.') + 1));
+  const std::set<std::string> classes = ApplicationComponentClasses();
+  ASSERT_GT(classes.size(), 20u) << "the source scan found too few classes to be right";
+  for (const std::string& name : classes) EXPECT_TRUE(registered.count(name)) << name << " is not registered";
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// Scene and template files: what the loader builds, and the faults it refuses before building
+// anything, each named by file and JSON pointer.
+#include "runtime/content/content_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/engine.h"
+#include "platform/engine/component_registry.h"
+#include "platform/ui_views.h"
+#include "tests/support/world/test_world.h"
+
+namespace {
+
+// A component with one field of every kind the registry reads.
+class Probe : public engine::Component {
+ public:
+  enum class Mood { Calm, Busy };
+  int count = 0;
+  float speed = 0;
+  std::string title;
+  std::vector<std::string> keys;
+  Mood mood = Mood::Calm;
+  engine::Handle<engine::Text> label;
+  engine::Handle<engine::GameObject> target;
+  engine::SpritePtr picture;
+  engine::UnityEvent<> done;
+  engine::UnityEvent<bool> flipped;
+
+  std::vector<std::string> calls;
+  int awakes = 0;
+  void Awake() override { ++awakes; }
+  void Hit() { calls.push_back("Hit"); }
+  void Take(int n) { calls.push_back("Take " + std::to_string(n)); }
+  void Say(const std::string& text) { calls.push_back("Say " + text); }
+  void Flag(bool on) { calls.push_back(on ? "Flag on" : "Flag off"); }
+};
+
+class ProbeChild : public Probe {};
+
+const engine::ComponentType& kProbe =
+    engine::RegisterComponent<Probe>("Probe")
+        .Field("count", &Probe::count)
+        .Field("speed", &Probe::speed)
+        .Field("title", &Probe::title)
+        .Field("keys", &Probe::keys)
+        .Field("mood", &Probe::mood, {{"Calm", Probe::Mood::Calm}, {"Busy", Probe::Mood::Busy}})
+        .Field("label", &Probe::label)
+        .Field("target", &Probe::target)
+        .Field("picture", &Probe::picture)
+        .Field("done", &Probe::done)
+        .Field("flipped", &Probe::flipped)
+        .Operation("Hit", &Probe::Hit)
+        .Operation("Take", &Probe::Take)
+        .Operation("Say", &Probe::Say)
+        .Operation("Flag", &Probe::Flag);
+const engine::ComponentType& kProbeChild = engine::RegisterComponent<ProbeChild>("ProbeChild");
+
+// Pictures in memory: one PNG header of 24 x 16 pixels.
+class MemoryAssets : public runtime::AssetSource {
+ public:
+  std::optional<std::string> Read(std::string_view path) const override {
+    if (path != "sprites/eye.png") return std::nullopt;
+    std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x18\0\0\0\x10", 24);
+    return png;
+  }
+};
+
+// A scene whose one Probe has `fields` (a JSON object's members without braces).
+std::string SceneWithProbe(const std::string& fields) {
+  return R"({"scene": "S", "objects": [
+    {"name": "Canvas", "children": [
+      {"name": "Panel", "components": [{"type": "Probe")" +
+         (fields.empty() ? "" : ", " + fields) + R"(}]},
+      {"name": "Label", "active": false, "components": [{"type": "Text", "text": "hello"}]},
+      {"name": "Go", "components": [{"type": "Button", "onClick": [
+        {"target": "Canvas/Panel", "component": "Probe", "operation": "Take", "argument": 7}]}]}
+    ]}]})";
+}
+
+class ContentLoader : public ::testing::Test {
+ protected:
+  testkit::TestWorld _world;
+  MemoryAssets _assets;
+
+  engine::Scene* Load(const std::string& text) {
+    auto name = runtime::LoadSceneFile("test.scene.json", text, &_assets);
+    EXPECT_TRUE(name) << name.Error();
+    if (!name) return nullptr;
+    engine::SceneManager::LoadScene(*name);
+    _world.Step();
+    return engine::SceneManager::GetSceneByName(*name);
+  }
+};
+
+TEST_F(ContentLoader, BuildsObjectsFieldsReferencesAndEvents) {
+  engine::Scene* scene = Load(SceneWithProbe(
+      R"("count": 3, "speed": 1.5, "title": "Т", "keys": ["AR", "Main"], "mood": "Busy",
+         "label": {"ref": "Canvas/Label"}, "target": {"ref": "Canvas/Go"}, "picture": "sprites/eye.png",
+         "done": [{"target": "Canvas/Panel", "component": "Probe", "operation": "Say", "argument": "да"}],
+         "flipped": [{"target": "Canvas/Panel", "component": "Probe", "operation": "Flag"},
+                     {"target": "Canvas/Panel", "component": "Probe", "operation": "Hit"}])"));
+  ASSERT_NE(scene, nullptr);
+  auto* probe = scene->Find("Canvas/Panel")->GetComponent<Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->count, 3);
+  EXPECT_FLOAT_EQ(probe->speed, 1.5f);
+  EXPECT_EQ(probe->title, "Т");
+  EXPECT_EQ(probe->keys, (std::vector<std::string>{"AR", "Main"}));
+  EXPECT_EQ(probe->mood, Probe::Mood::Busy);
+  ASSERT_TRUE(probe->label);
+  EXPECT_EQ(probe->label->text, "hello");
+  EXPECT_FALSE(probe->label->gameObject()->activeSelf());
+  EXPECT_EQ(probe->target.Get(), scene->Find("Canvas/Go"));
+  ASSERT_TRUE(probe->picture);
+  EXPECT_EQ(probe->picture->name, "sprites/eye.png");
+  EXPECT_EQ(probe->picture->rect.width, 24);
+  EXPECT_EQ(probe->picture->rect.height, 16);
+
+  // A fixed argument, the event's own value, and a call that takes none.
+  scene->Find("Canvas/Go")->GetComponent<engine::Button>()->Click();
+  probe->done.Invoke();
+  probe->flipped.Invoke(true);
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"Take 7", "Say да", "Flag on", "Hit"}));
+}
+
+TEST_F(ContentLoader, EachSceneLoadBuildsAFreshCopy) {
+  engine::Scene* first = Load(SceneWithProbe(R"("count": 1)"));
+  ASSERT_NE(first, nullptr);
+  first->Find("Canvas/Panel")->GetComponent<Probe>()->count = 99;
+  engine::SceneManager::LoadScene("S");
+  _world.Step();
+  engine::Scene* again = engine::SceneManager::GetSceneByName("S");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Find("Canvas/Panel")->GetComponent<Probe>()->count, 1);
+}
+
+TEST_F(ContentLoader, RefusesTheWholeFileWithOneErrorAtItsPointer) {
+  const std::string listener = R"({"target": "Canvas/Panel", "component": "Probe", "operation": )";
+  struct Case {
+    std::string fields;
+    std::string pointer;
+  } cases[] = {
+      {R"("colour": 1)", "/objects/0/children/0/components/0/colour"},
+      {R"("count": "three")", "/objects/0/children/0/components/0/count"},
+      {R"("count": 1.5)", "/objects/0/children/0/components/0/count"},
+      {R"("keys": ["a", 2])", "/objects/0/children/0/components/0/keys/1"},
+      {R"("mood": "Angry")", "/objects/0/children/0/components/0/mood"},
+      {R"("label": {"ref": "Canvas/Nothing"})", "/objects/0/children/0/components/0/label/ref"},
+      {R"("label": {"ref": "Canvas/Go"})", "/objects/0/children/0/components/0/label/ref"},
+      {R"("label": "Canvas/Label")", "/objects/0/children/0/components/0/label"},
+      {R"("picture": "sprites/none.png")", "/objects/0/children/0/components/0/picture"},
+      {R"("picture": "../sprites/eye.png")", "/objects/0/children/0/components/0/picture"},
+      {R"("done": [)" + listener + R"("Vanish"}])", "/objects/0/children/0/components/0/done/0/operation"},
+      {R"("done": [)" + listener + R"("Take", "argument": "seven"}])",
+       "/objects/0/children/0/components/0/done/0/argument"},
+      {R"("done": [)" + listener + R"("Hit", "argument": 1}])", "/objects/0/children/0/components/0/done/0/argument"},
+      {R"("done": [)" + listener + R"("Take"}])", "/objects/0/children/0/components/0/done/0"},
+      {R"("done": [{"target": "Canvas/Label", "component": "Probe", "operation": "Hit"}])",
+       "/objects/0/children/0/components/0/done/0/component"},
+      {R"("done": [{"target": "Canvas/Panel", "component": "Ghost", "operation": "Hit"}])",
+       "/objects/0/children/0/components/0/done/0/component"},
+      {R"("done": [{"target": "Nowhere", "component": "Probe", "operation": "Hit"}])",
+       "/objects/0/children/0/components/0/done/0/target"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    auto result = runtime::ReadContentFile("views/test.scene.json", SceneWithProbe(c.fields), &_assets);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.Error().rfind("views/test.scene.json: " + c.pointer + ": ", 0), 0u) << result.Error();
+  }
+}
+
+TEST_F(ContentLoader, RefusesBadObjectsAndDocuments) {
+  struct Case {
+    std::string text;
+    std::string pointer;
+  } cases[] = {
+      {R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+       "/objects/0/components/0/type"},
+      {R"({"scene": "S", "objects": [{"name": "A", "colour": 1}]})", "/objects/0/colour"},
+      {R"({"scene": "S", "objects": [{"name": "A", "children": [{"active": true}]}]})", "/objects/0/children/0"},
+      {R"({"scene": "S", "objects": [{"name": "A/B"}]})", "/objects/0/name"},
+      {R"({"scene": "S", "objects": [{"name": "A", "position": [1, 2]}]})", "/objects/0/position"},
+      {R"({"scene": "S", "objects": [{"name": "A", "layer": 40}]})", "/objects/0/layer"},
+      {R"({"scene": "S", "template": "T", "objects": []})", "/"},
+      {R"({"scene": "S", "objects": [], "extra": 1})", "/extra"},
+      {R"({"scene": "S", "objects": [)", "/"},
+      {R"([1, 2])", "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto result = runtime::ReadContentFile("a.json", c.text, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.Error().rfind("a.json: " + c.pointer + ": ", 0), 0u) << result.Error();
+  }
+}
+
+TEST_F(ContentLoader, ARefusedFileRegistersNothing) {
+  // The fault sits in the last object: everything before it checked well and still nothing exists.
+  const std::string text = R"({"scene": "Half", "objects": [
+    {"name": "Good", "components": [{"type": "Probe", "count": 1}]},
+    {"name": "Bad", "components": [{"type": "Probe", "count": true}]}]})";
+  auto result = runtime::LoadSceneFile("half.scene.json", text, nullptr);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.Error().find("/objects/1/components/0/count"), std::string::npos);
+  EXPECT_FALSE(engine::SceneManager::HasScene("Half"));
+  // A template file is not a scene.
+  EXPECT_FALSE(runtime::LoadSceneFile("t.json", R"({"template": "T", "root": {}})", nullptr));
+  EXPECT_FALSE(engine::Resources::Has("T"));
+}
+
+TEST_F(ContentLoader, TemplatesInstantiateInactiveAndWakeWhenActivated) {
+  auto path = runtime::LoadTemplateFile("panel.template.json", R"({"template": "UI/ProbePanel", "root": {
+      "components": [{"type": "Probe", "label": {"ref": "Caption"},
+                      "done": [{"target": "", "component": "Probe", "operation": "Hit"}]}],
+      "children": [{"name": "Caption", "components": [{"type": "Text", "text": "Подпись"}]}]}})",
+                                        nullptr);
+  ASSERT_TRUE(path) << path.Error();
+  EXPECT_EQ(*path, "UI/ProbePanel");
+  _world.LoadEmptyScene();
+  auto tmpl = engine::Resources::Load("UI/ProbePanel");
+  ASSERT_TRUE(tmpl);
+  engine::GameObject* holder = engine::GameObject::Create("Holder");
+  engine::GameObject* a = tmpl->Instantiate(holder, false);
+  engine::GameObject* b = tmpl->Instantiate(holder, false);
+  auto* probe = a->GetComponent<Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(a->name(), "ProbePanel");
+  EXPECT_FALSE(a->activeSelf());
+  EXPECT_EQ(probe->awakes, 0);
+  EXPECT_EQ(probe->label->text, "Подпись");
+  EXPECT_NE(probe->label.Get(), b->GetComponent<Probe>()->label.Get());  // each copy refers to its own
+  a->SetActive(true);
+  EXPECT_EQ(probe->awakes, 1);
+  probe->done.Invoke();
+  EXPECT_EQ(probe->calls, std::vector<std::string>{"Hit"});
+  EXPECT_TRUE(b->GetComponent<Probe>()->calls.empty());
+}
+
+TEST(ComponentRegistry, KnowsTypesTheirBasesAndRefusesATypeTwice) {
+  const engine::ComponentType* child = engine::ComponentTypes::Find("ProbeChild");
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->Is<Probe>());
+  EXPECT_TRUE(child->Is<engine::Component>());
+  EXPECT_FALSE(engine::ComponentTypes::Find("Probe")->Is<ProbeChild>());
+  EXPECT_FALSE(engine::ComponentTypes::Find("Text")->Is<Probe>());
+  EXPECT_EQ(engine::ComponentTypes::Find("Probe")->FindOperation("Take")->parameter, engine::ArgumentKind::Int);
+  EXPECT_EQ(engine::ComponentTypes::Find("NoSuchType"), nullptr);
+  EXPECT_THROW(engine::RegisterComponent<Probe>("Probe"), std::logic_error);
+}
+
+TEST(ContentPaths, StayInsideTheirRoot) {
+  for (const char* good : {"a.png", "sprites/eye.png", "a/b/c.mp3"})
+    EXPECT_TRUE(runtime::IsSafeContentPath(good)) << good;
+  for (const char* bad : {"", "/etc/passwd", "../a.png", "a/../../b", "a//b", "./a", "a\\b", "a/"})
+    EXPECT_FALSE(runtime::IsSafeContentPath(bad)) << bad;
+}
+
+}  // namespace
