@@ -8,17 +8,20 @@
 //       "Main": {"bundles": ["ui", "main"], "scene": "Main"}
 //     },
 //     "bundles": {
-//       "ar":   {"file": "bundles/ar.bundle", "size": 2621440, "hash": "<any text, e.g. hex>"},
+//       "ar":   {"file": "bundles/ar.bundle", "size": 2621440, "hash": "<MD5 of the file, hex>"},
 //       ...
 //     }
 //   }
 //
 // A bundle's file is fetched from <base>/addressables/<file> into the bundle cache (a folder in
 // the data folder, with an index file); a cached bundle is reused while the catalogue gives
-// the same hash, and fetched again when the hash changes. A key's "scene" names a scene that
-// the application registered with engine::SceneManager: loading the key makes sure its bundles
-// are cached, then loads that scene. A key's "asset" names a template inside its bundles (read by
-// the bundle reader, see platform/asset_bundles.h); without one, the first asset of its first bundle.
+// the same hash, and fetched again when the hash changes. A bundle is a zip archive of content
+// files and assets (runtime::ContentArchive): one whose size or MD5 differs from the catalogue,
+// or that the archive reader refuses, fails its download and leaves the cache. A key's "scene"
+// names a scene: loading the key makes sure its bundles are cached, checks them again, registers
+// the scenes and templates they hold, then loads that scene. A key's "asset" names a template
+// inside its bundles (read by the bundle reader, see platform/asset_bundles.h); without one, the
+// first asset of its first bundle.
 //
 // Everything runs on the main thread; operations advance in the frame loop.
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The application's design-time content as the host links it: every packaged file loads, the
-// scenes hold the objects scenarios act on, and every component type of the application's
+// scenes (packaged and downloadable) hold the objects scenarios act on, and every component type of the application's
 // modules is registered (a type the linker dropped would leave content unable to name it).
 #include <gtest/gtest.h>
 
@@ -30,10 +30,9 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
-// Every scene file of a folder, built (not loaded, so nothing starts) under one inactive object.
-engine::GameObject* BuildScenes(const fs::path& folder, const runtime::AssetSource& assets) {
-  engine::GameObject* holder = engine::GameObject::Create("Scenes");
-  holder->SetActive(false);
+// Every scene file of a folder, built (not loaded, so nothing starts) under `holder`.
+void BuildScenes(const fs::path& folder, engine::GameObject* holder) {
+  runtime::FolderAssets assets(folder.string());
   for (auto& entry : fs::recursive_directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
     if (name.size() < 11 || name.substr(name.size() - 11) != ".scene.json") continue;
@@ -41,7 +40,6 @@ engine::GameObject* BuildScenes(const fs::path& folder, const runtime::AssetSour
     EXPECT_TRUE(file) << file.Error();
     if (file) file->BuildUnder(*engine::GameObject::Create(file->name, holder));
   }
-  return holder;
 }
 
 TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
@@ -53,8 +51,13 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
   EXPECT_NE(ui::PopupDatabase::Find("TextOkeyPopup"), nullptr);
 
   world.LoadEmptyScene("Check");
-  runtime::FolderAssets assets((kSource / "content").string());
-  engine::GameObject* scenes = BuildScenes(kSource / "content", assets);
+  // The packaged scenes, and those of the downloadable bundles' source folders.
+  engine::GameObject* scenes = engine::GameObject::Create("Scenes");
+  scenes->SetActive(false);
+  BuildScenes(kSource / "content", scenes);
+  for (auto& bundle : fs::directory_iterator(kSource / "devserver/seed/bundles")) BuildScenes(bundle.path(), scenes);
+  EXPECT_NE(scenes->Find("Loading"), nullptr);
+  EXPECT_NE(scenes->Find("Main"), nullptr);
 
   // The paths that scenario scripts and end-to-end tests press and type into.
   static const std::regex command(R"((press|type) (Canvas/[A-Za-z/]+))");

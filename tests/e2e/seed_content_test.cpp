@@ -1,16 +1,22 @@
 // The reference server's seed content read by the application's content system: the
-// catalogue parses, "AR" downloads completely, and the first scene's key opens its scene.
+// catalogue parses, "AR" downloads completely, the first scene's key opens its scene, and every
+// addressable bundle is a real archive whose content loads (linked like the host, with its
+// component types).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
 #include "devserver/server.h"
 #include "platform/content.h"
+#include "platform/crypto.h"
 #include "platform/web.h"
+#include "runtime/content/content_archive.h"
 #include "runtime/content/content_settings.h"
 #include "runtime/log/log_setup.h"
 #include "runtime/web/web_transport.h"
@@ -84,13 +90,40 @@ TEST_F(SeedContent, ArDownloadsAndTheFirstSceneOpens) {
   ASSERT_TRUE(StepUntil([&] { return again.IsDone(); }));
   EXPECT_EQ(again.Result(), 0) << "a cached bundle with the same hash is not fetched again";
 
-  engine::SceneManager::RegisterScene("Main", [](engine::Scene&) { engine::GameObject::Create("MainRoot"); });
+  // The first scene comes from its bundle's scene file.
   auto load = content::Addressables::LoadSceneAsync("Main");
   ASSERT_TRUE(StepUntil([&] { return load.IsDone(); }));
   EXPECT_EQ(load.Status(), content::AsyncOperationStatus::Succeeded) << load.Error();
   _world.Step();
   ASSERT_NE(engine::SceneManager::GetActiveScene(), nullptr);
   EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Main");
+  EXPECT_NE(engine::SceneManager::GetActiveScene()->Find("Canvas/Login/SignIn"), nullptr);
+}
+
+TEST_F(SeedContent, EveryAddressableBundleIsARealArchiveAsTheCatalogueAndManifestSay) {
+  const fs::path addressables = *_root / "content/addressables";
+  std::ifstream in(addressables / "catalog.json");
+  const nlohmann::json catalog = nlohmann::json::parse(in);
+  uint64_t startUp = 0;
+  for (auto& [name, bundle] : catalog.at("bundles").items()) {
+    SCOPED_TRACE(name);
+    const fs::path file = addressables / bundle.at("file").get<std::string>();
+    EXPECT_EQ(fs::file_size(file), bundle.at("size").get<uint64_t>());
+    std::ifstream bytes(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(bytes)), std::istreambuf_iterator<char>());
+    const std::string md5 = crypto::ToHex(crypto::Md5(crypto::AsBytes(data)));
+    EXPECT_EQ(bundle.at("hash").get<std::string>(), md5);
+    std::ifstream manifest(file.string() + ".manifest");
+    std::string line;
+    for (int i = 0; i < 6; ++i) std::getline(manifest, line);
+    EXPECT_EQ(line, "    Hash: " + md5) << "the manifest's sixth line";
+    auto archive = runtime::ContentArchive::Open(file.string());
+    ASSERT_TRUE(archive) << archive.Error();
+    auto loaded = archive->LoadContent(name);
+    EXPECT_TRUE(loaded) << loaded.Error();
+    if (name == "ar" || name == "main") startUp += data.size();
+  }
+  EXPECT_GE(startUp, 2u << 20) << "start-up moves at least 2 MB";
 }
 
 }  // namespace

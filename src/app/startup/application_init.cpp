@@ -76,8 +76,16 @@ engine::Task<void> ApplicationInit::InitializeAsync() {
     co_return;
   }
   if (!co_await DownloadContent()) co_return;
-  if (autorunScene) content::Addressables::LoadSceneAsync(autoRunScene, engine::LoadSceneMode::Single, true, 100);
   SetProgress(1);
+  if (!autorunScene) co_return;
+  content::AsyncOperationHandle scene =
+      content::Addressables::LoadSceneAsync(autoRunScene, engine::LoadSceneMode::Single, true, 100);
+  co_await scene;
+  // On success this scene is gone by now; a scene that cannot open would leave the user here.
+  if (scene.Status() == content::AsyncOperationStatus::Failed) {
+    engine::Debug::LogError("The first scene did not open: " + scene.Error());
+    ShowRetryPopup("Не удалось загрузить ресурсы", "Попробовать ещё раз");
+  }
 }
 
 engine::Task<bool> ApplicationInit::DownloadContent() {
@@ -91,6 +99,11 @@ engine::Task<bool> ApplicationInit::DownloadContent() {
     }
     int64_t alreadyDownloaded = 0;
     while (!dowlodedResources.empty()) {
+      // A download that failed is a failure of the start-up, not a finished download: the
+      // first scene would not open without it.
+      for (const content::AsyncOperationHandle& handle : dowlodedResources)
+        if (handle.IsDone() && handle.Status() == content::AsyncOperationStatus::Failed)
+          throw content::ContentException(handle.Error());
       const double shown = ProgressRound(dowlodedResources, alreadyDownloaded);
       if (needDownload == 0) {
         if (txtProgressor) txtProgressor->text = "";
@@ -106,6 +119,8 @@ engine::Task<bool> ApplicationInit::DownloadContent() {
     failed = true;
   }
   if (failed) {
+    // The retry starts its own downloads; these have ended or will end without a reader.
+    dowlodedResources.clear();
     ShowRetryPopup("Не удалось загрузить ресурсы", "Попробовать ещё раз");
     co_return false;
   }

@@ -11,11 +11,13 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/crypto.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/process_state.h"
 #include "platform/web.h"
 #include "runtime/content/asset_bundle_reader.h"
+#include "runtime/content/content_archive.h"
 #include "runtime/content/content_settings.h"
 
 namespace fs = std::filesystem;
@@ -164,6 +166,62 @@ std::string SafeName(std::string_view text) {
   return out.substr(0, 80);
 }
 
+std::string FileMd5(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return crypto::ToHex(crypto::Md5(crypto::AsBytes(bytes)));
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A bundle file is what the catalogue says (size and MD5) and a safe archive; else why not.
+json::Result<ContentArchive> VerifyBundle(const std::string& name, const BundleInfo& info, const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size != info.size)
+    return json::Status::Failure("Bundle " + name + " has " + std::to_string(ec ? 0 : size) +
+                                 " bytes, the catalogue says " + std::to_string(info.size));
+  if (FileMd5(path) != Lower(info.hash))
+    return json::Status::Failure("Bundle " + name + " does not match its MD5 hash in the catalogue");
+  auto archive = ContentArchive::Open(path.string());
+  if (!archive) return json::Status::Failure("Bundle " + name + " is refused: " + archive.Error());
+  return archive;
+}
+
+// Forgets a cached bundle that failed its checks, file and index entry.
+void DropCached(const std::string& name) {
+  std::error_code ec;
+  auto index = ReadIndex();
+  auto it = index.find(name);
+  if (it == index.end()) return;
+  fs::remove(fs::path(BundleCacheFolder()) / it->second.file, ec);
+  index.erase(it);
+  try {
+    WriteIndex(index);
+  } catch (const std::exception& e) { engine::Debug::LogError(e.what()); }
+}
+
+// Registers the scenes and templates of the key's cached bundles, checking each bundle again:
+// a bundle changed or damaged in the cache is dropped from it and the load fails.
+void LoadBundleContent(const KeyInfo& key) {
+  auto index = ReadIndex();
+  for (const std::string& name : key.bundles) {
+    const BundleInfo& info = S().catalog->bundles.at(name);
+    auto cached = index.find(name);
+    if (cached == index.end()) throw content::ContentException("Bundle " + name + " is not cached");
+    auto archive = VerifyBundle(name, info, fs::path(BundleCacheFolder()) / cached->second.file);
+    if (!archive) {
+      DropCached(name);
+      throw content::ContentException(archive.Error());
+    }
+    auto loaded = archive->LoadContent(name);
+    if (!loaded) throw content::ContentException("Bundle " + name + " is refused: " + loaded.Error());
+  }
+}
+
 const KeyInfo& RequireKey(const std::string& key) {
   auto it = S().catalog->keys.find(key);
   if (it == S().catalog->keys.end()) throw content::InvalidKeyException(key);
@@ -225,9 +283,8 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
   fetch->downloaded = request.downloadedBytes();
   if (request.result() != engine::WebRequestResult::Success) {
     fetch->error = "Bundle " + name + " could not be downloaded: " + request.error();
-  } else if (fs::file_size(path, ec) != info.size) {
-    fetch->error = "Bundle " + name + " has " + std::to_string(fs::file_size(path, ec)) +
-                   " bytes, the catalogue says " + std::to_string(info.size);
+  } else if (auto verified = VerifyBundle(name, info, path); !verified) {
+    fetch->error = verified.Error();
     fs::remove(path, ec);
   } else {
     try {
@@ -291,6 +348,7 @@ engine::Task<void> RunLoadScene(std::string key, engine::LoadSceneMode mode, std
     KeyInfo info = RequireKey(key);
     if (info.scene.empty()) throw content::ContentException("The key " + key + " holds no scene");
     co_await CacheBundles(info, op);
+    LoadBundleContent(info);
     if (!engine::SceneManager::HasScene(info.scene))
       throw content::ContentException("The scene " + info.scene + " of " + key + " is not known to the application");
     engine::AsyncOperation load = engine::SceneManager::LoadSceneAsync(info.scene, mode);

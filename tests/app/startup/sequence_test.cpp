@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "app/startup/app_version.h"
 #include "app/startup/application_init.h"
@@ -9,9 +10,11 @@
 #include "app/startup/get_global_settings.h"
 #include "app/startup/global_settings.h"
 #include "app/startup/init_app.h"
+#include "platform/crypto.h"
 #include "platform/engine/application.h"
 #include "platform/engine/player_prefs.h"
 #include "tests/app/network/net_test_kit.h"
+#include "tests/support/zip/zip_writer.h"
 
 using TesmarGroup::Network::GlobalSettings;
 
@@ -64,18 +67,38 @@ TEST(ProgressTest, FinishedDownloadsCountInWholeMegabytes) {
   EXPECT_EQ(already, 3);
 }
 
-constexpr const char* kCatalog = R"({"keys": {"AR": {"bundles": ["ar"]}, "Menu": {"bundles": ["menu"]},
-  "Main": {"bundles": ["menu"], "scene": "MainMenu"}},
-  "bundles": {"ar": {"file": "b/ar.bundle", "size": 4000, "hash": "1"},
-              "menu": {"file": "b/menu.bundle", "size": 2100000, "hash": "1"}}})";
+// Two real bundles: a small "ar" and a "menu" of a little over 2 MB (bytes that do not compress).
+struct Bundles {
+  std::string ar = testkit::MakeZip({{"pictures/ar.png", std::string(4000, 'x')}});
+  std::string menu;
+  std::string catalog;
+  Bundles() {
+    std::mt19937 random(3);
+    std::string noise(2100000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    menu = testkit::MakeZip({{"pictures/menu.png", noise}});
+    auto entry = [](const std::string& file, const std::string& bytes) {
+      return R"({"file": ")" + file + R"(", "size": )" + std::to_string(bytes.size()) + R"(, "hash": ")" +
+             crypto::ToHex(crypto::Md5(crypto::AsBytes(bytes))) + R"("})";
+    };
+    catalog = R"({"keys": {"AR": {"bundles": ["ar"]}, "Menu": {"bundles": ["menu"]},
+      "Main": {"bundles": ["menu"], "scene": "MainMenu"}}, "bundles": {"ar": )" +
+              entry("b/ar.bundle", ar) + R"(, "menu": )" + entry("b/menu.bundle", menu) + "}}";
+  }
+};
+
+const Bundles& SeedBundles() {
+  static const Bundles bundles;
+  return bundles;
+}
 
 class SequenceTest : public nettest::NetFixture {
  protected:
   SequenceTest() {
     engine::SceneManager::RegisterScene("MainMenu", [](engine::Scene&) {});
-    server.Route("GET", "/addressables/catalog.json", {.status = 200, .body = kCatalog});
-    server.Route("GET", "/addressables/b/ar.bundle", {.status = 200, .body = std::string(4000, 'x')});
-    server.Route("GET", "/addressables/b/menu.bundle", {.status = 200, .body = std::string(2100000, 'm')});
+    server.Route("GET", "/addressables/catalog.json", {.status = 200, .body = SeedBundles().catalog});
+    server.Route("GET", "/addressables/b/ar.bundle", {.status = 200, .body = SeedBundles().ar});
+    server.Route("GET", "/addressables/b/menu.bundle", {.status = 200, .body = SeedBundles().menu});
   }
 
   ApplicationInit* MakeLoader() {
@@ -128,7 +151,7 @@ TEST_F(SequenceTest, OfflinePopupThenDownloadWithProgressThenTheFirstScene) {
   bool sawMegabytes = false;
   for (auto& t : progress) sawMegabytes |= t.find("мб из 2.00мб") != std::string::npos;
   EXPECT_TRUE(sawMegabytes) << "the size query gives 2 whole megabytes";
-  EXPECT_TRUE(LogContains("need download 2100000"));
+  EXPECT_TRUE(LogContains("need download " + std::to_string(SeedBundles().menu.size())));
 }
 
 TEST_F(SequenceTest, AFailedContentDownloadShowsTheRetryPopupAndTheRetryOpensTheScene) {
@@ -142,9 +165,26 @@ TEST_F(SequenceTest, AFailedContentDownloadShowsTheRetryPopupAndTheRetryOpensThe
   EXPECT_NE(engine::SceneManager::GetActiveScene()->name(), "MainMenu");
 
   runtime::ConfigureContent(runtime::contentSettings());  // the catalogue is read again
-  server.Route("GET", "/addressables/catalog.json", {.status = 200, .body = kCatalog});
+  server.Route("GET", "/addressables/catalog.json", {.status = 200, .body = SeedBundles().catalog});
   HideTopPopup();
   EXPECT_TRUE(Run([&] { return engine::SceneManager::GetActiveScene()->name() == "MainMenu"; }, 5000));
+}
+
+TEST_F(SequenceTest, AFailedBundleDownloadShowsTheRetryPopupInsteadOfOpeningNothing) {
+  // The bundle's answer is cut: its size does not match, the download fails.
+  server.Route("GET", "/addressables/b/menu.bundle", {.status = 200, .body = SeedBundles().menu.substr(0, 1000)});
+  ApplicationInit* init = MakeLoader();
+  init->gameObject()->SetActive(true);
+  ASSERT_TRUE(Run([&] { return !popups.empty(); }, 3000));
+  EXPECT_EQ(popups[0], "TextOkeyPopup|Не удалось загрузить ресурсы|Попробовать ещё раз");
+  Run([] { return false; }, 20);
+  EXPECT_NE(engine::SceneManager::GetActiveScene()->name(), "MainMenu");
+  EXPECT_EQ(popups.size(), 1u) << "one failure, one popup";
+
+  server.Route("GET", "/addressables/b/menu.bundle", {.status = 200, .body = SeedBundles().menu});
+  HideTopPopup();
+  EXPECT_TRUE(Run([&] { return engine::SceneManager::GetActiveScene()->name() == "MainMenu"; }, 5000));
+  EXPECT_EQ(popups.size(), 1u);
 }
 
 TEST_F(SequenceTest, UnknownSizeLeavesTheTextEmptyAndTheBarFull) {

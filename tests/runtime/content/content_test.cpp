@@ -4,15 +4,18 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "platform/crypto.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "runtime/content/content_settings.h"
 #include "runtime/web/web_transport.h"
 #include "tests/support/https/https_server.h"
 #include "tests/support/world/test_world.h"
+#include "tests/support/zip/zip_writer.h"
 
 namespace {
 
@@ -31,10 +34,8 @@ class ContentTest : public ::testing::Test {
       std::lock_guard lock(_mutex);
       if (r.path == "/addressables/catalog.json")
         return testkit::ScriptedResponse{.status = 200, .body = _catalog, .delay = _catalogDelay};
-      if (r.path == "/addressables/bundles/a.bundle")
-        return testkit::ScriptedResponse{.status = 200, .body = std::string(3000, 'a')};
-      if (r.path == "/addressables/bundles/b.bundle")
-        return testkit::ScriptedResponse{.status = _bStatus, .body = std::string(5000, 'b')};
+      if (r.path == "/addressables/bundles/a.bundle") return testkit::ScriptedResponse{.status = 200, .body = _a};
+      if (r.path == "/addressables/bundles/b.bundle") return testkit::ScriptedResponse{.status = _bStatus, .body = _b};
       return testkit::ScriptedResponse{.status = 404};
     });
     engine::SceneManager::RegisterScene("MainScene", [](engine::Scene& s) { (void)s; });
@@ -43,13 +44,32 @@ class ContentTest : public ::testing::Test {
     server.SetHandler({});  // it reads this fixture's state, which goes first
   }
 
-  void SetCatalog(const std::string& hashOfA) {
+  // Publishes bundle "a" in the given version (its bytes, so its size and MD5, change with it).
+  void SetCatalog(const std::string& versionOfA) {
     std::lock_guard lock(_mutex);
+    _a = testkit::MakeZip({{"version.txt", versionOfA}, {"pictures/a.png", std::string(3000, 'a')}});
+    _b = testkit::MakeZip({{"pictures/b.png", std::string(5000, 'b')}});
+    auto entry = [](const std::string& file, const std::string& bytes) {
+      return R"({"file": ")" + file + R"(", "size": )" + std::to_string(bytes.size()) + R"(, "hash": ")" +
+             crypto::ToHex(crypto::Md5(crypto::AsBytes(bytes))) + R"("})";
+    };
     _catalog = R"({"keys": {"AR": {"bundles": ["a"]}, "Main": {"bundles": ["a", "b"], "scene": "MainScene"},
                            "Broken": {"bundles": ["b"]}},
-                  "bundles": {"a": {"file": "bundles/a.bundle", "size": 3000, "hash": ")" +
-               hashOfA + R"("},
-                              "b": {"file": "bundles/b.bundle", "size": 5000, "hash": "hb"}}})";
+                  "bundles": {"a": )" +
+               entry("bundles/a.bundle", _a) + R"(, "b": )" + entry("bundles/b.bundle", _b) + "}}";
+  }
+  // Serves other bytes for "a" than the catalogue describes.
+  void SetA(std::string bytes) {
+    std::lock_guard lock(_mutex);
+    _a = std::move(bytes);
+  }
+  uint64_t ASize() {
+    std::lock_guard lock(_mutex);
+    return _a.size();
+  }
+  uint64_t BSize() {
+    std::lock_guard lock(_mutex);
+    return _b.size();
   }
   void SetCatalogDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(_mutex);
@@ -83,6 +103,7 @@ class ContentTest : public ::testing::Test {
   int _pump = -1;
   std::mutex _mutex;
   std::string _catalog;
+  std::string _a, _b;
   int _bStatus = 200;
   std::chrono::milliseconds _catalogDelay{0};
 };
@@ -91,13 +112,13 @@ struct Holder : engine::Component {};
 
 TEST_F(ContentTest, SizeDownloadAndReuseWhileTheHashHolds) {
   auto size = Addressables::GetDownloadSizeAsync("Main");
-  EXPECT_EQ(Await(size), 8000);
+  EXPECT_EQ(Await(size), int64_t(ASize() + BSize()));
 
   auto download = Addressables::DownloadDependenciesAsync("Main");
   Await(download);
   EXPECT_EQ(download.Status(), AsyncOperationStatus::Succeeded);
-  EXPECT_EQ(download.GetDownloadStatus().downloadedBytes, 8000u);
-  EXPECT_EQ(download.GetDownloadStatus().totalBytes, 8000u);
+  EXPECT_EQ(download.GetDownloadStatus().downloadedBytes, ASize() + BSize());
+  EXPECT_EQ(download.GetDownloadStatus().totalBytes, ASize() + BSize());
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(runtime::BundleCacheFolder()) / "index.json"));
 
   auto again = Addressables::GetDownloadSizeAsync("Main");
@@ -114,7 +135,7 @@ TEST_F(ContentTest, SizeDownloadAndReuseWhileTheHashHolds) {
   SetCatalog("h2");
   Addressables::ClearResourceLocators();
   auto changedSize = Addressables::GetDownloadSizeAsync("AR");
-  EXPECT_EQ(Await(changedSize), 3000);
+  EXPECT_EQ(Await(changedSize), int64_t(ASize()));
   auto changed = Addressables::DownloadDependenciesAsync("AR");
   Await(changed);
   EXPECT_EQ(changed.Status(), AsyncOperationStatus::Succeeded);
@@ -133,16 +154,16 @@ TEST_F(ContentTest, ClearingAKeyOrTheWholeCache) {
   auto clear = Addressables::ClearDependencyCacheAsync("AR");
   EXPECT_TRUE(Await(clear));
   auto sizeAR = Addressables::GetDownloadSizeAsync("AR");
-  EXPECT_EQ(Await(sizeAR), 3000);
+  EXPECT_EQ(Await(sizeAR), int64_t(ASize()));
   auto sizeMain = Addressables::GetDownloadSizeAsync("Main");
-  EXPECT_EQ(Await(sizeMain), 3000) << "b stays cached";
+  EXPECT_EQ(Await(sizeMain), int64_t(ASize())) << "b stays cached";
   auto unknown = Addressables::ClearDependencyCacheAsync("Nope");
   EXPECT_FALSE(Await(unknown));
 
   EXPECT_TRUE(content::Caching::ClearCache());
   EXPECT_FALSE(std::filesystem::exists(runtime::BundleCacheFolder()));
   auto all = Addressables::GetDownloadSizeAsync("Main");
-  EXPECT_EQ(Await(all), 8000);
+  EXPECT_EQ(Await(all), int64_t(ASize() + BSize()));
 }
 
 TEST_F(ContentTest, FailuresAndUnknownKeys) {
@@ -152,7 +173,7 @@ TEST_F(ContentTest, FailuresAndUnknownKeys) {
   EXPECT_EQ(broken.Status(), AsyncOperationStatus::Failed);
   EXPECT_FALSE(broken.Error().empty());
   auto size = Addressables::GetDownloadSizeAsync("Broken");
-  EXPECT_EQ(Await(size), 5000) << "nothing of a failed bundle is cached";
+  EXPECT_EQ(Await(size), int64_t(BSize())) << "nothing of a failed bundle is cached";
 
   // With the catalogue loaded an unknown key throws at once; its size query fails.
   ASSERT_TRUE(Addressables::IsInitialized());
@@ -175,6 +196,35 @@ TEST_F(ContentTest, LoadingASceneByKeyCachesItsBundlesFirst) {
   EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "MainScene");
   auto size = Addressables::GetDownloadSizeAsync("Main");
   EXPECT_EQ(Await(size), 0);
+}
+
+TEST_F(ContentTest, ABundleThatIsNotWhatTheCatalogueSaysIsRefusedAndLeavesTheCache) {
+  // The right size with other bytes: the MD5 tells them apart.
+  SetA(std::string(ASize(), 'z'));
+  auto download = Addressables::DownloadDependenciesAsync("AR");
+  Await(download);
+  EXPECT_EQ(download.Status(), AsyncOperationStatus::Failed);
+  EXPECT_NE(download.Error().find("MD5"), std::string::npos) << download.Error();
+  auto size = Addressables::GetDownloadSizeAsync("AR");
+  EXPECT_EQ(Await(size), int64_t(ASize())) << "nothing of a refused bundle is cached";
+
+  // A cached bundle damaged on disk is refused when its scene loads, and dropped from the cache.
+  SetCatalog("h1");
+  Addressables::ClearResourceLocators();
+  auto fresh = Addressables::DownloadDependenciesAsync("Main");
+  Await(fresh);
+  ASSERT_EQ(fresh.Status(), AsyncOperationStatus::Succeeded) << fresh.Error();
+  for (auto& e : std::filesystem::directory_iterator(runtime::BundleCacheFolder()))
+    if (e.path().filename().string().rfind("b-", 0) == 0) {
+      std::fstream f(e.path(), std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(10);
+      f.write("XXXX", 4);
+    }
+  auto scene = Addressables::LoadSceneAsync("Main");
+  Await(scene);
+  EXPECT_EQ(scene.Status(), AsyncOperationStatus::Failed);
+  auto again = Addressables::GetDownloadSizeAsync("Main");
+  EXPECT_EQ(Await(again), int64_t(BSize())) << "the damaged bundle is downloaded again";
 }
 
 TEST_F(ContentTest, AnUnreachableCatalogueFailsInitialisation) {

@@ -1,0 +1,104 @@
+#include "runtime/content/content_archive.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <memory>
+
+#include "platform/engine/resources.h"
+#include "platform/engine/scene.h"
+
+namespace runtime {
+
+namespace {
+
+struct ZipCloser {
+  void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct FileCloser {
+  void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+json::Result<ContentArchive> ContentArchive::Open(const std::string& path, const ArchiveLimits& limits) {
+  auto fail = [&](const std::string& why) { return json::Result<ContentArchive>::Failure(path + ": " + why); };
+  int error = 0;
+  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  if (!archive) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, error);
+    std::string why = std::string("not a readable bundle: ") + zip_error_strerror(&e);
+    zip_error_fini(&e);
+    return fail(why);
+  }
+  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  if (count < 0 || static_cast<uint64_t>(count) > limits.maxEntries) return fail("too many entries");
+  ContentArchive out;
+  uint64_t total = 0;
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive.get(), i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
+      return fail("an entry cannot be read");
+    std::string name = st.name;
+    if (EndsWith(name, "/")) {
+      if (!IsSafeContentPath(name.substr(0, name.size() - 1))) return fail("the entry name " + name + " is refused");
+      continue;
+    }
+    if (!IsSafeContentPath(name)) return fail("the entry name " + name + " is refused");
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+      return fail("the entry " + name + " is encrypted");
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive.get(), i, 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX &&
+        S_ISLNK(attributes >> 16))
+      return fail("the entry " + name + " is a link");
+    if (st.size > limits.maxEntryBytes) return fail("the entry " + name + " is too large");
+    total += st.size;
+    if (total > limits.maxTotalBytes) return fail("the entries are too large together");
+    if (out._bytes.count(name)) return fail("the entry " + name + " is there twice");
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive.get(), i, 0));
+    if (!file) return fail("the entry " + name + " cannot be opened");
+    // One byte more than declared: an entry that inflates beyond its size is refused too.
+    std::string bytes(static_cast<size_t>(st.size) + 1, '\0');
+    const zip_int64_t read = zip_fread(file.get(), bytes.data(), bytes.size());
+    if (read < 0 || static_cast<uint64_t>(read) != st.size) return fail("the entry " + name + " is damaged");
+    bytes.resize(static_cast<size_t>(read));
+    out._names.push_back(name);
+    out._bytes.emplace(std::move(name), std::move(bytes));
+  }
+  return out;
+}
+
+std::optional<std::string> ContentArchive::Read(std::string_view entry) const {
+  auto it = _bytes.find(entry);
+  if (it == _bytes.end()) return std::nullopt;
+  return it->second;
+}
+
+json::Result<std::vector<std::string>> ContentArchive::LoadContent(const std::string& label) const {
+  std::vector<ContentFile> files;
+  for (const std::string& name : _names) {
+    if (!EndsWith(name, ".scene.json") && !EndsWith(name, ".template.json")) continue;
+    auto file = ReadContentFile(label + "/" + name, _bytes.at(name), this);
+    if (!file) return json::Status::Failure(file.Error());
+    files.push_back(std::move(file.Value()));
+  }
+  std::vector<std::string> registered;
+  for (const ContentFile& file : files) {
+    if (file.kind == ContentFile::Kind::Scene)
+      engine::SceneManager::RegisterScene(file.name, [file](engine::Scene&) { file.BuildScene(); });
+    else
+      engine::Resources::Register(
+          file.name, [file](engine::GameObject& root) { file.BuildTemplate(root); }, file.rootActive);
+    registered.push_back(file.name);
+  }
+  return registered;
+}
+
+}  // namespace runtime

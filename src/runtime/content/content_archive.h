@@ -1,0 +1,42 @@
+#pragma once
+// A bundle: a zip archive of content files (scenes, templates) and their assets (PNG, MP3).
+// A bundle is data, never code: opening refuses entries whose names climb out of the bundle
+// ("..", absolute paths, backslashes), links, encrypted entries, and entries or totals beyond
+// the limits, and reads every entry whole so that a damaged archive is refused at once.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json/result.h"
+#include "runtime/content/content_loader.h"
+
+namespace runtime {
+
+struct ArchiveLimits {
+  uint64_t maxEntryBytes = 32ull << 20;
+  uint64_t maxTotalBytes = 128ull << 20;
+  size_t maxEntries = 4096;
+};
+
+class ContentArchive final : public AssetSource {
+ public:
+  static json::Result<ContentArchive> Open(const std::string& path, const ArchiveLimits& limits = {});
+
+  // Entry names in archive order (folders left out).
+  const std::vector<std::string>& entries() const { return _names; }
+  std::optional<std::string> Read(std::string_view entry) const override;
+
+  // Checks every scene and template file of the bundle ("*.scene.json", "*.template.json"), then
+  // registers them all; one refused file refuses the bundle and nothing is registered. Returns
+  // the scene names and template paths registered. `label` names the bundle in errors.
+  json::Result<std::vector<std::string>> LoadContent(const std::string& label) const;
+
+ private:
+  std::vector<std::string> _names;
+  std::map<std::string, std::string, std::less<>> _bytes;
+};
+
+}  // namespace runtime
