@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 1.0));
   app.add_option("--unauthorized-next", f.unauthorizedNext, "Fault: the next N bearer requests answer 401");
   app.add_option("--fault-path-prefix", f.pathPrefix, "Faults apply only to paths starting with this");
+  app.add_option("--fault-bandwidth-bps", f.bandwidthBytesPerSecond,
+                 "Answers are sent at most this many bytes per second");
+  app.add_option("--fault-bandwidth-path-prefix", f.bandwidthPathPrefix,
+                 "The bandwidth limit applies only to these paths");
   app.add_option("--fault-seed", options.faultSeed, "Seed of the fault dice (0: random)");
   // Every bad start is one line and exit status 2.
   app.failure_message([](const CLI::App*, const CLI::Error& e) {

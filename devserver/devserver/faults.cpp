@@ -17,7 +17,9 @@ nlohmann::json FaultConfig::ToJson() const {
                         {"unparsable_next", unparsableNext},
                         {"unauthorized_next", unauthorizedNext},
                         {"unauthorized_empty_body", unauthorizedEmptyBody},
-                        {"path_prefix", pathPrefix}};
+                        {"path_prefix", pathPrefix},
+                        {"bandwidth_bps", bandwidthBytesPerSecond},
+                        {"bandwidth_path_prefix", bandwidthPathPrefix}};
 }
 
 namespace {
@@ -56,6 +58,9 @@ void FaultConfig::Merge(const nlohmann::json& patch) {
   if (patch.contains("unauthorized_empty_body"))
     next.unauthorizedEmptyBody = patch.at("unauthorized_empty_body").get<bool>();
   if (patch.contains("path_prefix")) next.pathPrefix = patch.at("path_prefix").get<std::string>();
+  TakeCount(patch, "bandwidth_bps", next.bandwidthBytesPerSecond);
+  if (patch.contains("bandwidth_path_prefix"))
+    next.bandwidthPathPrefix = patch.at("bandwidth_path_prefix").get<std::string>();
   *this = next;
 }
 
@@ -65,7 +70,7 @@ FaultInjector::FaultInjector(FaultConfig config, std::uint64_t seed)
 bool FaultInjector::Idle(const FaultConfig& c) {
   return c.latencyMs == 0 && c.errorRate == 0 && c.errorNext == 0 && c.timeoutRate == 0 && c.timeoutNext == 0 &&
          c.dropRate == 0 && c.dropNext == 0 && c.unparsableRate == 0 && c.unparsableNext == 0 &&
-         c.unauthorizedNext == 0;
+         c.unauthorizedNext == 0 && c.bandwidthBytesPerSecond == 0;
 }
 
 FaultConfig FaultInjector::Config() const {
@@ -97,6 +102,11 @@ FaultDecision FaultInjector::Decide(const std::string& path, bool hasBearer) {
   FaultDecision d;
   if (_idle) return d;
   std::lock_guard lock(_mutex);
+  // The bandwidth limit has a filter of its own, so that it can slow downloads while other
+  // faults hit other paths.
+  if (_config.bandwidthBytesPerSecond > 0 &&
+      (_config.bandwidthPathPrefix.empty() || path.rfind(_config.bandwidthPathPrefix, 0) == 0))
+    d.bandwidthBytesPerSecond = _config.bandwidthBytesPerSecond;
   if (!_config.pathPrefix.empty() && path.rfind(_config.pathPrefix, 0) != 0) return d;
   d.delayMs = _config.latencyMs;
   // One fault per request, the most disruptive first.

@@ -24,6 +24,10 @@ struct FaultConfig {
   int unauthorizedNext = 0;  // the next N requests carrying a bearer token, the token grant aside, answer 401
   bool unauthorizedEmptyBody = false;
   std::string pathPrefix;  // faults apply only to paths starting with it; empty means all
+  // Answers to paths starting with bandwidthPathPrefix (empty: all) are sent at most this many
+  // bytes per second (0: no limit), so that download progress can be watched on loopback.
+  std::int64_t bandwidthBytesPerSecond = 0;
+  std::string bandwidthPathPrefix;
 
   nlohmann::json ToJson() const;
   // Takes the keys present in `patch`; others keep their value. Throws on a wrong type or range.
@@ -38,6 +42,7 @@ struct FaultDecision {
   bool unparsable = false;
   bool unauthorized = false;
   bool unauthorizedEmptyBody = false;
+  std::int64_t bandwidthBytesPerSecond = 0;  // 0: no limit
 };
 
 class FaultInjector {

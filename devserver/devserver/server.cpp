@@ -214,6 +214,8 @@ struct Server::Impl {
   using Handler = std::function<void(const Request&, Response&)>;
   httplib::Server::Handler Wrap(Handler handler, bool exempt = false);
   void LogRequest(const Request& req, const Response& res);
+  // Sends the answer's body at most `bytesPerSecond`.
+  void Throttle(Response& res, std::int64_t bytesPerSecond);
 
   // Authorisation.
   std::optional<Caller> BearerCaller(const Request& req);
@@ -517,7 +519,23 @@ httplib::Server::Handler Server::Impl::Wrap(Handler handler, bool exempt) {
       const std::string type = res.get_header_value("Content-Type");
       res.set_content(body, type.empty() ? "text/plain" : type);
     }
+    if (fault.bandwidthBytesPerSecond > 0 && !res.body.empty()) Throttle(res, fault.bandwidthBytesPerSecond);
   };
+}
+
+void Server::Impl::Throttle(Response& res, std::int64_t bytesPerSecond) {
+  // Slices of a twentieth of a second's worth, each after its share of time.
+  auto body = std::make_shared<std::string>(std::move(res.body));
+  res.body.clear();
+  const auto slice = static_cast<std::size_t>(std::max<std::int64_t>(1, bytesPerSecond / 20));
+  const std::string type = res.get_header_value("Content-Type");
+  res.set_content_provider(
+      body->size(), type.empty() ? "application/octet-stream" : type,
+      [this, body, slice, bytesPerSecond](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        const std::size_t n = std::min(length, slice);
+        if (!Sleep(static_cast<std::int64_t>(n) * 1000 / bytesPerSecond)) return false;
+        return sink.write(body->data() + offset, n);
+      });
 }
 
 void Server::Impl::LogRequest(const Request& req, const Response& res) {

@@ -447,6 +447,28 @@ TEST_F(ServerTest, LeaderboardPositionsFollowPointsAndBans) {
   EXPECT_EQ(position(a), 2) << "a new player ahead counts";
 }
 
+TEST_F(ServerTest, BandwidthFaultSlowsOnlyTheFilteredPathsAndKeepsTheBytes) {
+  std::string picture(40000, '\0');
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>(i * 7);
+  fs::create_directories(dir / "content" / "pictures");
+  WriteFileAtomically(dir / "content" / "pictures" / "big.png", picture);
+  FaultConfig faults;
+  faults.bandwidthBytesPerSecond = 100000;
+  faults.bandwidthPathPrefix = "/storage/pictures/";
+  server->SetFaults(faults);
+  auto client = Client();
+  auto start = std::chrono::steady_clock::now();
+  auto slow = client->Get("/storage/pictures/big.png");
+  ASSERT_TRUE(slow);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350)) << "40 kB at 100 kB/s";
+  EXPECT_EQ(slow->body, picture);
+  EXPECT_EQ(server->Faults().ToJson()["bandwidth_bps"], 100000);
+
+  start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(client->Get("/storage/lists/tales.json"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300)) << "outside the filter";
+}
+
 json LastMail(const fs::path& outbox, const std::string& kind) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(outbox)) {
