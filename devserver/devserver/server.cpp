@@ -512,7 +512,9 @@ httplib::Server::Handler Server::Impl::Wrap(Handler handler, bool exempt) {
       std::cerr << "companion-server: " << req.method << " " << req.path << " failed: " << e.what() << "\n";
       SendMessage(res, 500, "Server Error");
     }
-    if (fault.unparsable && res.status >= 200 && res.status < 300 && !res.body.empty()) {
+    // A handler that leaves the status unset (static files) answers 200 once routing ends.
+    const int status = res.status == -1 ? 200 : res.status;
+    if (fault.unparsable && status >= 200 && status < 300 && !res.body.empty()) {
       tFault = "unparsable";
       // Starts like an HTML error page and stops half way: no JSON reader accepts it.
       const std::string body = "<!-- truncated -->" + res.body.substr(0, res.body.size() / 2);

@@ -14,6 +14,7 @@
 #include "hosts/companion/input_commands.h"
 #include "hosts/companion/interactive_session.h"
 #include "hosts/companion/scenario.h"
+#include "hosts/companion/screen_dump.h"
 #include "hosts/companion/trace.h"
 #include "platform/android.h"
 #include "platform/engine.h"
@@ -56,19 +57,11 @@ engine::GameObject* FindObject(engine::World& world, const std::string& path) {
   return world.dontDestroyScene().Find(path);
 }
 
-// Active, and not on a view or popup that is hiding or hidden: what a finger can reach.
-bool Shown(const engine::GameObject* go) {
-  if (!go->activeInHierarchy()) return false;
-  for (const engine::GameObject* g = go; g; g = g->parent())
-    if (auto* c = g->GetComponent<ui::UIContainer>(); c && (c->isHiding() || c->isHidden())) return false;
-  return true;
-}
-
 // The acting commands, against the running world.
 class Actions {
  public:
-  Actions(engine::World& world, runtime::SimulatedImageTracking& tracking, runtime::InputSource& input)
-      : _world(world), _tracking(tracking), _input(input) {}
+  Actions(engine::World& world, runtime::SimulatedImageTracking& tracking, runtime::InputSource& input, Trace& trace)
+      : _world(world), _tracking(tracking), _input(input), _trace(trace) {}
 
   std::string operator()(const Command& c) {
     using engine::Application;
@@ -116,6 +109,8 @@ class Actions {
         if (!Shown(target)) return "the object is not shown";
       }
       return PlayInputCommand(c, target, _input);
+    } else if (c.verb == "dump") {
+      _trace.Write("screen", DumpScreen(_world, engine::Screen::width(), engine::Screen::height()));
     } else if (c.verb == "quit") {
       Application::Quit();
     } else {
@@ -128,6 +123,7 @@ class Actions {
   engine::World& _world;
   runtime::SimulatedImageTracking& _tracking;
   runtime::InputSource& _input;
+  Trace& _trace;
 };
 
 }  // namespace
@@ -274,8 +270,9 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     TesmarGroup::Utiles::InternetConnection::Init();
 
     runtime::InputSource input(world);
-    Actions actions(world, trackingService, input);
+    Actions actions(world, trackingService, input, *trace);
     ScenarioRunner runner(*trace, std::ref(actions), [] { return engine::Time::realtimeSinceStartup(); });
+    runner.textShown = [&world](const std::string& text) { return ScreenShowsText(world, text); };
     std::unique_ptr<InteractiveSession> session;
     if (interactive) {
       runner.stopOnFailure = false;

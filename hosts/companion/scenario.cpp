@@ -25,7 +25,7 @@ const std::vector<std::string>& Kinds() {
   return kinds;
 }
 
-bool IsHolding(const std::string& verb) { return verb == "wait" || verb == "until"; }
+bool IsHolding(const std::string& verb) { return verb == "wait" || verb == "until" || verb == "expect"; }
 
 }  // namespace
 
@@ -69,6 +69,10 @@ std::optional<Command> ParseLine(const std::string& raw, int number, std::string
     const size_t textAt = c.text.find_first_not_of(" \t", pathAt + c.args[0].size());
     c.args.resize(1);
     c.args.push_back(textAt == std::string::npos ? std::string() : c.text.substr(textAt));
+  } else if (c.verb == "expect") {
+    if (n < 1) return bad("expected: expect TEXT...");
+    // The text is everything after the verb, spaces inside it kept.
+    c.args = {c.text.substr(c.text.find_first_not_of(" \t", c.verb.size()))};
   } else if (c.verb == "popup") {
     if (n != 1 || c.args[0] != "hide") return bad("expected: popup hide");
   } else if (c.verb == "swipe") {
@@ -92,7 +96,8 @@ std::optional<Command> ParseLine(const std::string& raw, int number, std::string
     if (engine::KeyCodeFromName(c.args[0]) == engine::KeyCode::None) return bad("unknown key " + c.args[0]);
   } else if (c.verb == "date") {
     if (n != 1 || !engine::Date::Parse(c.args[0])) return bad("expected: date YYYY-MM-DD");
-  } else if (c.verb == "back" || c.verb == "offline" || c.verb == "online" || c.verb == "quit") {
+  } else if (c.verb == "back" || c.verb == "offline" || c.verb == "online" || c.verb == "quit" ||
+             c.verb == "dump") {
     if (n != 0) return bad("takes no arguments");
   } else {
     return bad("unknown command");
@@ -151,12 +156,12 @@ bool ScenarioRunner::Advance() {
       _reachedWait = true;
       const double now = _clock();
       if (!_deadline) {
-        const double seconds = c.verb == "wait"     ? *Number(c.args[0])
-                               : c.args.size() == 3 ? *Number(c.args[2])
-                                                    : DefaultUntilSeconds;
+        const double seconds = c.verb == "wait"                          ? *Number(c.args[0])
+                               : c.verb == "until" && c.args.size() == 3 ? *Number(c.args[2])
+                                                                         : DefaultUntilSeconds;
         _deadline = now + seconds;
       }
-      if (c.verb == "until" && Matches(c)) {
+      if ((c.verb == "until" && Matches(c)) || (c.verb == "expect" && textShown && textShown(c.args[0]))) {
         _deadline.reset();
         ++_next;
         continue;
@@ -166,6 +171,10 @@ bool ScenarioRunner::Advance() {
       ++_next;
       if (c.verb == "until") {
         Fail(c, "no " + c.args[0] + " record named \"" + c.args[1] + "\" appeared in time");
+        if (failed()) return false;
+      }
+      if (c.verb == "expect") {
+        Fail(c, "no shown control's text contains \"" + c.args[0] + "\" in time");
         if (failed()) return false;
       }
       continue;

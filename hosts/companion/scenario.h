@@ -1,7 +1,7 @@
 #pragma once
 // Scenario scripts: one command per line, "#" starts a comment. The runner executes the commands
-// between frames; `wait` and `until` hold the commands after them until their time has passed or
-// their trace record appeared.
+// between frames; `wait`, `until` and `expect` hold the commands after them until their time has
+// passed, their trace record appeared or a shown control's text holds the expected text.
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +54,8 @@ class ScenarioRunner {
   bool reachedWait() const { return _reachedWait; }
   // Fails the command that would run next (the run ended before it); nothing when none is left.
   void Abandon(const std::string& why);
+  // Whether a shown control's text contains the text (`expect`); unset, `expect` never matches.
+  std::function<bool(const std::string&)> textShown;
   // Interactive use goes on after a failed command; a script stops.
   bool stopOnFailure = true;
   std::function<void(const std::string&)> onFailure;

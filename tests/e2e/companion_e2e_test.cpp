@@ -369,4 +369,87 @@ TEST_F(CompanionEndToEnd, NumbersOfTheShownScreenPressItsButtons) {
     EXPECT_NE(text.find(error), std::string::npos) << error;
 }
 
+// The texts a control showed in the `screen` records of `dump`, in order, repeats left out.
+std::vector<std::string> DumpedTexts(const std::vector<json>& trace, const std::string& path) {
+  std::vector<std::string> texts;
+  for (auto& r : trace) {
+    if (r.value("kind", "") != "screen") continue;
+    for (auto& control : r["controls"])
+      if (control.value("path", "") == path && control.contains("text") &&
+          (texts.empty() || texts.back() != control["text"].get<std::string>()))
+        texts.push_back(control["text"]);
+  }
+  return texts;
+}
+
+TEST_F(CompanionEndToEnd, AFreshStartOnASlowLineShowsTheDownloadInMegabytes) {
+  StartServer();
+  devserver::FaultConfig slow;
+  slow.bandwidthBytesPerSecond = 700000;
+  slow.bandwidthPathPrefix = "/storage/addressables/Android/";
+  _server->SetFaults(slow);
+  RunResult r = RunScript(R"(
+expect мб из 2.00мб
+dump
+wait 0.4
+dump
+wait 0.4
+dump
+wait 0.4
+dump
+until scene Main 40
+dump
+quit
+)");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> progress;
+  for (auto& t : DumpedTexts(r.trace, "Canvas/Loading/ProgressText"))
+    if (t.find("мб из 2.00мб") != std::string::npos) progress.push_back(t);
+  EXPECT_GE(progress.size(), 3u) << "the text moves while the bytes come";
+  const json* screen = nullptr;
+  for (auto& rec : r.trace)
+    if (rec.value("kind", "") == "screen") screen = &rec;
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ((*screen)["width"], 1080);
+  EXPECT_EQ((*screen)["height"], 1920);
+  // The progress bar's fill amount is part of the dump.
+  bool bar = false;
+  for (auto& rec : r.trace)
+    if (rec.value("kind", "") == "screen")
+      for (auto& control : rec["controls"])
+        bar |= control.value("path", "") == "Canvas/Loading/Progress" && control.value("type", "") == "Image" &&
+               control.value("value", -1.0) > 0 && control.value("value", 2.0) < 1;
+  EXPECT_TRUE(bar);
+}
+
+TEST_F(CompanionEndToEnd, ACorruptedBundleIsRefusedAndTheRetryOpensTheFirstScene) {
+  StartServer();
+  // The first answer for the first scene's bundle comes cut; the next ones whole.
+  devserver::FaultConfig cut;
+  cut.unparsableNext = 1;
+  cut.pathPrefix = "/storage/addressables/Android/main";
+  _server->SetFaults(cut);
+  RunResult r = RunScript(R"(
+until popup TextOkeyPopup 30
+expect Не удалось загрузить ресурсы
+dump
+popup hide
+until scene Main 30
+quit
+)");
+  ASSERT_EQ(r.code, 0) << r.err;
+  size_t popupAt = 0, mainAt = 0, bundleRequests = 0;
+  for (size_t i = 0; i < r.trace.size(); ++i) {
+    const json& rec = r.trace[i];
+    if (!popupAt && rec.value("kind", "") == "popup" && rec.value("name", "") == "TextOkeyPopup") popupAt = i;
+    if (!mainAt && rec.value("kind", "") == "scene" && rec.value("name", "") == "Main") mainAt = i;
+    if (rec.value("kind", "") == "request" && rec.value("url", "").ends_with("/addressables/Android/main"))
+      ++bundleRequests;
+  }
+  ASSERT_GT(popupAt, 0u);
+  EXPECT_GT(mainAt, popupAt) << "nothing of the first scene before the refusal";
+  EXPECT_EQ(bundleRequests, 2u) << "the refused download, then the retry";
+  EXPECT_NE(r.traceText.find("Bundle main has"), std::string::npos) << "the size check refused it";
+}
+
 }  // namespace

@@ -79,6 +79,8 @@ TEST(ScenarioParse, InvalidLinesNameTheirLine) {
       {"date", "expected: date YYYY-MM-DD"},
       {"date 2026-02-30", "expected: date YYYY-MM-DD"},
       {"date 24.12.2026", "expected: date YYYY-MM-DD"},
+      {"expect", "expected: expect TEXT..."},
+      {"dump now", "takes no arguments"},
   };
   for (auto& [line, why] : cases) {
     std::string error;
@@ -148,6 +150,27 @@ TEST_F(ScenarioRun, UntilSeesOnlyRecordsSinceTheLastActingCommand) {
   EXPECT_FALSE(runner.Advance());
   EXPECT_EQ(runner.failure(), "line 3: until view Login 1: no view record named \"Login\" appeared in time");
   EXPECT_EQ(acted.size(), 1u) << "nothing after the failed line runs";
+}
+
+TEST_F(ScenarioRun, ExpectHoldsUntilAShownTextContainsItsWholeTextOrFailsInFifteenSeconds) {
+  std::string shown;
+  std::vector<std::string> asked;
+  auto runner = Runner("expect 1.50мб из  2.00мб\nevent Next\nexpect Нет такого\nevent Never\n");
+  runner.textShown = [&](const std::string& text) {
+    asked.push_back(text);
+    return shown.find(text) != std::string::npos;
+  };
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_TRUE(acted.empty());
+  EXPECT_EQ(asked.front(), "1.50мб из  2.00мб") << "the text keeps its inner spaces";
+  shown = "Загружено 1.50мб из  2.00мб";
+  now = 3;
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_EQ(acted, std::vector<std::string>{"event Next"});
+  now = 3 + companion::DefaultUntilSeconds + 0.1;
+  EXPECT_FALSE(runner.Advance());
+  EXPECT_EQ(runner.failure(), "line 3: expect Нет такого: no shown control's text contains \"Нет такого\" in time");
+  EXPECT_EQ(acted.size(), 1u);
 }
 
 TEST_F(ScenarioRun, WaitCountsTimeAndAFailedActionStopsAScriptButNotASession) {
