@@ -6,6 +6,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/component_registry.h"
@@ -83,11 +84,18 @@ class ContentTree {
   std::vector<ObjectSpec> objects;
   bool isTemplate = false;
 
-  int Find(std::string_view path) const {
-    for (size_t i = 0; i < objects.size(); ++i)
-      if (objects[i].path == path) return static_cast<int>(i);
-    return -1;
+  // The first object of each path, once every object is collected.
+  void IndexPaths() {
+    paths.reserve(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) paths.emplace(objects[i].path, static_cast<int>(i));
   }
+  int Find(std::string_view path) const {
+    auto it = paths.find(std::string(path));
+    return it == paths.end() ? -1 : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, int> paths;
 };
 
 namespace {
@@ -360,6 +368,7 @@ json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::stri
       CollectObject(*tree, root.at("root"), "/root", -1, true);
       file.rootActive = tree->objects[0].active;
     }
+    tree->IndexPaths();
     CollectComponentTypes(*tree);
     ReadFields(*tree, assets);
     // Components keep pointers into the document no longer.
