@@ -1,11 +1,11 @@
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/scene.h"
+#include "platform/json.h"
 #include "runtime/ui/ui_state.h"
 
 namespace ui {
@@ -32,47 +32,129 @@ std::pair<std::string, std::string> SplitView(const std::string& path) {
   return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-std::vector<std::string> StringsOrCount(const nlohmann::json& j, const char* key) {
-  std::vector<std::string> out;
-  if (!j.contains(key)) return out;
-  const auto& v = j.at(key);
-  if (v.is_number_unsigned())
-    out.resize(v.get<size_t>());
-  else
-    out = v.get<std::vector<std::string>>();
-  return out;
-}
+// The data assets as records of the JSON records layer.
+
+// A popup's label or image slots: their template values, or only how many there are.
+struct Slots {
+  std::vector<std::string> values;
+};
+
+struct PopupButtonRecord {
+  std::string name;
+  std::string text;
+  bool hide = true;
+  std::string gameEvent;
+};
+
+struct PopupRecord {
+  std::string name;
+  Slots labels;
+  Slots images;
+  std::vector<PopupButtonRecord> buttons;
+  double autoHideDelay = 3;
+  double showDuration = 0.25;
+  double hideDuration = 0.25;
+};
+
+struct PopupDatabaseRecord {
+  std::vector<PopupRecord> popups;
+};
+
+struct ReactionRecord {
+  std::vector<std::string> hide;
+  std::vector<std::string> show;
+};
+
+struct NavigationRecord {
+  std::map<std::string, ReactionRecord> gameEvents;
+};
 
 }  // namespace
 
+}  // namespace ui
+
+template <>
+struct json::Codec<ui::Slots> {
+  static Status Read(ValueReader& reader, ui::Slots& out) {
+    ValueKind kind = ValueKind::Null;
+    if (Status status = reader.GetKind(kind); !status) return status;
+    if (kind != ValueKind::Number) return Codec<std::vector<std::string>>::Read(reader, out.values);
+    std::uint64_t count = 0;
+    if (Status status = reader.ReadUInt64(count); !status) return status;
+    if (count > 64) return Status::Failure("too many slots");
+    out.values.assign(count, std::string());
+    return {};
+  }
+  static void Write(Writer& writer, const ui::Slots& value, const WriteOptions& options) {
+    Codec<std::vector<std::string>>::Write(writer, value.values, options);
+  }
+  static bool IsNull(const ui::Slots&) { return false; }
+};
+
+template <>
+struct json::Record<ui::PopupButtonRecord> {
+  using R = ui::PopupButtonRecord;
+  static constexpr auto members =
+      std::tuple{json::Member("name", &R::name, json::Required), json::Member("text", &R::text),
+                 json::Member("hide", &R::hide), json::Member("gameEvent", &R::gameEvent)};
+};
+
+template <>
+struct json::Record<ui::PopupRecord> {
+  using R = ui::PopupRecord;
+  static constexpr auto members = std::tuple{json::Member("name", &R::name, json::Required),
+                                             json::Member("labels", &R::labels),
+                                             json::Member("images", &R::images),
+                                             json::Member("buttons", &R::buttons),
+                                             json::Member("autoHideDelay", &R::autoHideDelay),
+                                             json::Member("showDuration", &R::showDuration),
+                                             json::Member("hideDuration", &R::hideDuration)};
+};
+
+template <>
+struct json::Record<ui::PopupDatabaseRecord> {
+  static constexpr auto members = std::tuple{json::Member("popups", &ui::PopupDatabaseRecord::popups, json::Required)};
+};
+
+template <>
+struct json::Record<ui::ReactionRecord> {
+  static constexpr auto members =
+      std::tuple{json::Member("hide", &ui::ReactionRecord::hide), json::Member("show", &ui::ReactionRecord::show)};
+};
+
+template <>
+struct json::Record<ui::NavigationRecord> {
+  static constexpr auto members =
+      std::tuple{json::Member("gameEvents", &ui::NavigationRecord::gameEvents, json::Required)};
+};
+
+namespace ui {
+
 // ---------------------------------------------------------------- popup database
 
-bool PopupDatabase::LoadJson(std::string_view json) {
+bool PopupDatabase::LoadJson(std::string_view text) {
+  auto database = json::Deserialize<PopupDatabaseRecord>(text);
+  std::string error = database ? std::string() : database.Error();
   std::vector<PopupTemplate> parsed;
-  try {
-    auto root = nlohmann::json::parse(json);
-    for (const auto& p : root.at("popups")) {
+  if (database)
+    for (PopupRecord& p : database->popups) {
+      if (p.name.empty()) {
+        error = "a popup without a name";
+        break;
+      }
       PopupTemplate t;
-      t.name = p.at("name").get<std::string>();
-      if (t.name.empty()) throw std::invalid_argument("a popup without a name");
-      t.labels = StringsOrCount(p, "labels");
-      t.images = StringsOrCount(p, "images");
-      t.autoHideDelay = p.value("autoHideDelay", t.autoHideDelay);
-      t.showDuration = p.value("showDuration", t.showDuration);
-      t.hideDuration = p.value("hideDuration", t.hideDuration);
-      if (p.contains("buttons"))
-        for (const auto& b : p.at("buttons")) {
-          PopupButtonTemplate bt;
-          bt.name = b.at("name").get<std::string>();
-          bt.text = b.value("text", std::string());
-          bt.hide = b.value("hide", true);
-          bt.gameEvent = b.value("gameEvent", std::string());
-          t.buttons.push_back(std::move(bt));
-        }
+      t.name = std::move(p.name);
+      t.labels = std::move(p.labels.values);
+      t.images = std::move(p.images.values);
+      t.autoHideDelay = p.autoHideDelay;
+      t.showDuration = p.showDuration;
+      t.hideDuration = p.hideDuration;
+      for (PopupButtonRecord& b : p.buttons)
+        t.buttons.push_back({std::move(b.name), std::move(b.text), b.hide, std::move(b.gameEvent)});
       parsed.push_back(std::move(t));
     }
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(std::string("Popup database could not be read: ") + e.what());
+  if (!error.empty()) {
+    engine::Debug::LogError("Popup database could not be read: " + error);
     return false;
   }
   for (auto& t : parsed) Register(std::move(t));
@@ -155,21 +237,13 @@ void GameEvents::Send(const std::string& eventName) {
   }
 }
 
-bool GameEvents::LoadNavigationJson(std::string_view json) {
-  std::map<std::string, GameEventReaction> parsed;
-  try {
-    auto root = nlohmann::json::parse(json);
-    for (const auto& [name, r] : root.at("gameEvents").items()) {
-      GameEventReaction reaction;
-      reaction.hide = r.value("hide", std::vector<std::string>{});
-      reaction.show = r.value("show", std::vector<std::string>{});
-      parsed[name] = std::move(reaction);
-    }
-  } catch (const std::exception& e) {
-    engine::Debug::LogError(std::string("Navigation could not be read: ") + e.what());
+bool GameEvents::LoadNavigationJson(std::string_view text) {
+  auto navigation = json::Deserialize<NavigationRecord>(text);
+  if (!navigation) {
+    engine::Debug::LogError("Navigation could not be read: " + navigation.Error());
     return false;
   }
-  for (auto& [name, r] : parsed) SetReaction(name, std::move(r));
+  for (auto& [name, r] : navigation->gameEvents) SetReaction(name, {std::move(r.hide), std::move(r.show)});
   return true;
 }
 
