@@ -26,16 +26,37 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 }  // namespace
 
 json::Result<ContentArchive> ContentArchive::Open(const std::string& path, const ArchiveLimits& limits) {
-  auto fail = [&](const std::string& why) { return json::Result<ContentArchive>::Failure(path + ": " + why); };
   int error = 0;
-  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (!archive) {
     zip_error_t e;
     zip_error_init_with_code(&e, error);
-    std::string why = std::string("not a readable bundle: ") + zip_error_strerror(&e);
+    std::string why = path + ": not a readable bundle: " + zip_error_strerror(&e);
     zip_error_fini(&e);
-    return fail(why);
+    return json::Result<ContentArchive>::Failure(why);
   }
+  return Read(archive, path, limits);
+}
+
+json::Result<ContentArchive> ContentArchive::OpenBytes(const std::string& bytes, const std::string& label,
+                                                       const ArchiveLimits& limits) {
+  zip_error_t e;
+  zip_error_init(&e);
+  zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &e);
+  zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &e) : nullptr;
+  if (!archive) {
+    if (source) zip_source_free(source);
+    std::string why = label + ": not a readable bundle: " + zip_error_strerror(&e);
+    zip_error_fini(&e);
+    return json::Result<ContentArchive>::Failure(why);
+  }
+  zip_error_fini(&e);
+  return Read(archive, label, limits);
+}
+
+json::Result<ContentArchive> ContentArchive::Read(zip_t* opened, const std::string& path, const ArchiveLimits& limits) {
+  std::unique_ptr<zip_t, ZipCloser> archive(opened);
+  auto fail = [&](const std::string& why) { return json::Result<ContentArchive>::Failure(path + ": " + why); };
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   if (count < 0 || static_cast<uint64_t>(count) > limits.maxEntries) return fail("too many entries");
   ContentArchive out;

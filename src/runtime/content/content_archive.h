@@ -13,6 +13,8 @@
 #include "platform/json/result.h"
 #include "runtime/content/content_loader.h"
 
+struct zip;
+
 namespace runtime {
 
 struct ArchiveLimits {
@@ -24,6 +26,9 @@ struct ArchiveLimits {
 class ContentArchive final : public AssetSource {
  public:
   static json::Result<ContentArchive> Open(const std::string& path, const ArchiveLimits& limits = {});
+  // The same from bytes in memory; `label` names the bundle in errors.
+  static json::Result<ContentArchive> OpenBytes(const std::string& bytes, const std::string& label,
+                                                const ArchiveLimits& limits = {});
 
   // Entry names in archive order (folders left out).
   const std::vector<std::string>& entries() const { return _names; }
@@ -35,6 +40,8 @@ class ContentArchive final : public AssetSource {
   json::Result<std::vector<std::string>> LoadContent(const std::string& label) const;
 
  private:
+  // Reads and checks every entry of an opened archive, and closes it.
+  static json::Result<ContentArchive> Read(struct zip* archive, const std::string& label, const ArchiveLimits& limits);
   std::vector<std::string> _names;
   std::map<std::string, std::string, std::less<>> _bytes;
 };

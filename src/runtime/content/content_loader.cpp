@@ -58,6 +58,7 @@ struct ObjectSpec {
   engine::Vector3 scale{1, 1, 1};
   std::vector<ComponentSpec> components;
   const Json* componentsJson = nullptr;
+  const Json* rectJson = nullptr;  // the object's rect values, read as its RectTransform
   std::string pointer;
 };
 
@@ -190,6 +191,9 @@ void CollectObject(ContentTree& tree, const Json& object, const std::string& poi
       spec.rotation = ReadRotation(v, at);
     } else if (key == "scale") {
       spec.scale = ReadVector3(v, at);
+    } else if (key == "rect") {
+      if (!v.is_object()) throw FileFault{at, "expected the rect values as an object"};
+      spec.rectJson = &v;
     } else if (key == "components") {
       if (!v.is_array()) throw FileFault{at, "expected a list of components"};
       spec.componentsJson = &v;
@@ -217,6 +221,11 @@ void CollectObject(ContentTree& tree, const Json& object, const std::string& poi
 
 void CollectComponentTypes(ContentTree& tree) {
   for (auto& object : tree.objects) {
+    if (object.rectJson) {
+      const engine::ComponentType* rect = engine::ComponentTypes::Find("RectTransform");
+      if (!rect) throw FileFault{object.pointer + "/rect", "rect values need the RectTransform type"};
+      object.components.push_back({rect, {}});
+    }
     if (!object.componentsJson) continue;
     const Json& list = *object.componentsJson;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -233,25 +242,35 @@ void CollectComponentTypes(ContentTree& tree) {
   }
 }
 
+// One component entry's design-time fields, `at` its pointer; `skip` a member that is not a field.
+void ReadComponentFields(ComponentSpec& component, const Json& entry, const std::string& at, const Scope& scope,
+                         const char* skip) {
+  for (auto& [key, v] : entry.items())
+    if ((!skip || key != skip) && !component.type->FindField(key))
+      throw FileFault{at + "/" + Escape(key), component.type->name + " has no design-time field " + key};
+  // In the type's table order, so that dependent values (a slider's range, then its value) apply in turn.
+  for (const engine::FieldInfo& field : component.type->fields) {
+    auto it = entry.find(field.name);
+    if (it == entry.end()) continue;
+    try {
+      component.setters.push_back(field.read(*it, scope));
+    } catch (const engine::FieldError& e) { throw FileFault{at + "/" + Escape(field.name) + e.pointer, e.what()}; }
+  }
+}
+
 void ReadFields(ContentTree& tree, const AssetSource* assets) {
   Scope scope(tree, assets);
   for (auto& object : tree.objects) {
+    size_t first = 0;
+    if (object.rectJson) {
+      ReadComponentFields(object.components[0], *object.rectJson, object.pointer + "/rect", scope, nullptr);
+      first = 1;
+    }
     if (!object.componentsJson) continue;
-    for (size_t i = 0; i < object.components.size(); ++i) {
-      const std::string at = object.pointer + "/components/" + std::to_string(i);
-      ComponentSpec& component = object.components[i];
-      const Json& entry = (*object.componentsJson)[i];
-      // In the type's table order, so that dependent values (a slider's range, then its value) apply in turn.
-      for (auto& [key, v] : entry.items())
-        if (key != "type" && !component.type->FindField(key))
-          throw FileFault{at + "/" + Escape(key), component.type->name + " has no design-time field " + key};
-      for (const engine::FieldInfo& field : component.type->fields) {
-        auto it = entry.find(field.name);
-        if (it == entry.end()) continue;
-        try {
-          component.setters.push_back(field.read(*it, scope));
-        } catch (const engine::FieldError& e) { throw FileFault{at + "/" + Escape(field.name) + e.pointer, e.what()}; }
-      }
+    for (size_t i = first; i < object.components.size(); ++i) {
+      const size_t index = i - first;
+      ReadComponentFields(object.components[i], (*object.componentsJson)[index],
+                          object.pointer + "/components/" + std::to_string(index), scope, "type");
     }
   }
 }
@@ -372,7 +391,7 @@ json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::stri
     CollectComponentTypes(*tree);
     ReadFields(*tree, assets);
     // Components keep pointers into the document no longer.
-    for (auto& o : tree->objects) o.componentsJson = nullptr;
+    for (auto& o : tree->objects) o.componentsJson = o.rectJson = nullptr;
     file.tree = std::move(tree);
     return file;
   } catch (const FileFault& fault) { return Fail(fileName, fault); }

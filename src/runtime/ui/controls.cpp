@@ -258,6 +258,13 @@ namespace engine {
 
 namespace {
 
+const ComponentType& kRectTransform = RegisterComponent<RectTransform>("RectTransform")
+                                          .Field("anchorMin", &RectTransform::anchorMin)
+                                          .Field("anchorMax", &RectTransform::anchorMax)
+                                          .Field("pivot", &RectTransform::pivot)
+                                          .Field("anchoredPosition", &RectTransform::anchoredPosition)
+                                          .Field("sizeDelta", &RectTransform::sizeDelta);
+
 const ComponentType& kText = RegisterComponent<Text>("Text")
                                  .Field("text", &Text::text)
                                  .Field("color", &Text::color)

@@ -82,7 +82,8 @@ struct Bundles {
              crypto::ToHex(crypto::Md5(crypto::AsBytes(bytes))) + R"("})";
     };
     catalog = R"({"keys": {"AR": {"bundles": ["ar"]}, "Menu": {"bundles": ["menu"]},
-      "Main": {"bundles": ["menu"], "scene": "MainMenu"}}, "bundles": {"ar": )" +
+      "Main": {"bundles": ["menu"], "scene": "MainMenu"}, "Ghost": {"bundles": ["ar"], "scene": "GhostScene"}},
+      "bundles": {"ar": )" +
               entry("b/ar.bundle", ar) + R"(, "menu": )" + entry("b/menu.bundle", menu) + "}}";
   }
 };
@@ -185,6 +186,15 @@ TEST_F(SequenceTest, AFailedBundleDownloadShowsTheRetryPopupInsteadOfOpeningNoth
   HideTopPopup();
   EXPECT_TRUE(Run([&] { return engine::SceneManager::GetActiveScene()->name() == "MainMenu"; }, 5000));
   EXPECT_EQ(popups.size(), 1u);
+}
+
+TEST_F(SequenceTest, AFirstSceneThatCannotOpenShowsTheRetryPopup) {
+  ApplicationInit* init = MakeLoader();
+  init->autoRunScene = "Ghost";  // its bundle holds no such scene
+  init->gameObject()->SetActive(true);
+  ASSERT_TRUE(Run([&] { return !popups.empty(); }, 3000));
+  EXPECT_EQ(popups[0], "TextOkeyPopup|Не удалось загрузить ресурсы|Попробовать ещё раз");
+  EXPECT_TRUE(LogContains("The first scene did not open"));
 }
 
 TEST_F(SequenceTest, UnknownSizeLeavesTheTextEmptyAndTheBarFull) {

@@ -54,6 +54,13 @@ TEST_F(ContentArchiveTest, ReadsEntriesAndRegistersTheBundlesScenesWithTheirPict
   auto loaded = archive->LoadContent("main");
   ASSERT_TRUE(loaded) << loaded.Error();
   EXPECT_EQ(*loaded, std::vector<std::string>{"FromBundle"});
+  // From memory, as from a file; damaged bytes are refused the same way.
+  auto inMemory = runtime::ContentArchive::OpenBytes(testkit::MakeZip({{"a.png", kPng}}), "memory");
+  ASSERT_TRUE(inMemory) << inMemory.Error();
+  EXPECT_EQ(inMemory->Read("a.png"), std::optional<std::string>(kPng));
+  auto garbage = runtime::ContentArchive::OpenBytes("PK not really", "memory");
+  ASSERT_FALSE(garbage);
+  EXPECT_EQ(garbage.Error().rfind("memory: ", 0), 0u);
   engine::SceneManager::LoadScene("FromBundle");
   _world.Step();
   auto* image = engine::SceneManager::GetSceneByName("FromBundle")->Find("Canvas")->GetComponent<engine::Image>();

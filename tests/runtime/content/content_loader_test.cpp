@@ -125,6 +125,23 @@ TEST_F(ContentLoader, BuildsObjectsFieldsReferencesAndEvents) {
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"Take 7", "Say да", "Flag on", "Hit"}));
 }
 
+TEST_F(ContentLoader, RectValuesBecomeTheObjectsRectTransform) {
+  engine::Scene* scene = Load(R"({"scene": "Rects", "objects": [{"name": "Panel",
+      "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, 40]},
+      "components": [{"type": "Probe", "target": {"ref": "Panel"}}]}]})");
+  ASSERT_NE(scene, nullptr);
+  auto* rect = scene->Find("Panel")->GetComponent<engine::RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->anchorMax, (engine::Vector2{1, 1}));
+  EXPECT_EQ(rect->sizeDelta, (engine::Vector2{-20, 40}));
+  EXPECT_EQ(rect->pivot, (engine::Vector2{0.5f, 0.5f}));
+  auto refused = runtime::ReadContentFile("r.json", R"({"scene": "R", "objects": [{"name": "P",
+      "components": [], "rect": {"width": 3}}]})",
+                                          nullptr);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().rfind("r.json: /objects/0/rect/width: ", 0), 0u) << refused.Error();
+}
+
 TEST_F(ContentLoader, EachSceneLoadBuildsAFreshCopy) {
   engine::Scene* first = Load(SceneWithProbe(R"("count": 1)"));
   ASSERT_NE(first, nullptr);
