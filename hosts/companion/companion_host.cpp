@@ -23,6 +23,7 @@
 #include "platform/push_analytics.h"
 #include "platform/ui_views.h"
 #include "runtime/config/config.h"
+#include "runtime/content/content_archive.h"
 #include "runtime/content/content_loader.h"
 #include "runtime/content/content_settings.h"
 #include "runtime/core/clocks.h"
@@ -252,6 +253,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     push::PushMessaging::Set(&pushService);
     android::AndroidServices::Set(&androidService);
     tracking::ImageTracking::Set(&trackingService);
+    runtime::SetBundleReader(runtime::ReadArchiveBundle);  // asset bundles are content archives
 
     TesmarGroup::Network::NetworkConstant::Init(config);
     TesmarGroup::Utiles::PlayerPrefsEncrypter::Init(config);

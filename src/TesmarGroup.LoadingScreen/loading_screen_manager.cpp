@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/component_registry.h"
+
 namespace TesmarGroup::LoadingScreen {
 
 namespace {
@@ -24,3 +26,13 @@ void LoadingScreenManager::RemoveAllLoadings() { _tasks.clear(); }
 void LoadingScreenManager::LateUpdate() { std::erase_if(_tasks, Finished); }
 
 }  // namespace TesmarGroup::LoadingScreen
+
+namespace {
+
+const engine::ComponentType& kLoadingScreenManager =
+    engine::RegisterComponent<TesmarGroup::LoadingScreen::LoadingScreenManager>(
+        "TesmarGroup.LoadingScreen.LoadingScreenManager")
+        .Operation("RemoveLoading", &TesmarGroup::LoadingScreen::LoadingScreenManager::RemoveLoading)
+        .Operation("RemoveAllLoadings", &TesmarGroup::LoadingScreen::LoadingScreenManager::RemoveAllLoadings);
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include "TesmarGroup.LoadingScreen/loading_screen_manager.h"
 #include "TesmarGroup.OnlineObjects/online_objects.h"
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 namespace TesmarGroup::PrefabScenes {
@@ -47,3 +48,12 @@ engine::Task<void> OnlineViewListenerController::ActOnline(PrefabSceneViewListen
 }
 
 }  // namespace TesmarGroup::PrefabScenes
+
+namespace {
+
+using TesmarGroup::PrefabScenes::OnlineViewListenerController;
+const engine::ComponentType& kOnlineViewListenerController =
+    engine::RegisterComponent<OnlineViewListenerController>("TesmarGroup.PrefabScenes.OnlineViewListenerController")
+        .Field("listeners", &OnlineViewListenerController::listeners);
+
+}  // namespace

@@ -2,6 +2,9 @@
 // What a view listener watches for and what it does: a view of a category and name, a kind of
 // view message, and the scene operation to run.
 #include <string>
+#include <tuple>
+
+#include "platform/json/record.h"
 
 namespace TesmarGroup::PrefabScenes {
 
@@ -35,5 +38,18 @@ class PrefabSceneViewListener : public ViewListener {
     return ViewBehaviorType == kind && ViewCategory == category && ViewName == name;
   }
 };
+
+// A listener's settings as design-time content writes them.
+constexpr auto JsonMembers(json::For<PrefabSceneViewListener>) {
+  using R = PrefabSceneViewListener;
+  return std::tuple{json::Member("ViewCategory", &R::ViewCategory),
+                    json::Member("ViewName", &R::ViewName),
+                    json::Member("ViewBehaviorType", &R::ViewBehaviorType),
+                    json::Member("OnInvoke", &R::OnInvoke),
+                    json::Member("SceneName", &R::SceneName),
+                    json::Member("ShowLoadingScreen", &R::ShowLoadingScreen),
+                    json::Member("LoadingScreenName", &R::LoadingScreenName),
+                    json::Member("LoadingScreenDuration", &R::LoadingScreenDuration)};
+}
 
 }  // namespace TesmarGroup::PrefabScenes

@@ -4,6 +4,7 @@
 
 #include "TesmarGroup.LoadingScreen/loading_screen_manager.h"
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 namespace TesmarGroup::PrefabScenes {
@@ -47,3 +48,12 @@ void ViewListenerController::Act(const PrefabSceneViewListener& listener) {
 }
 
 }  // namespace TesmarGroup::PrefabScenes
+
+namespace {
+
+using TesmarGroup::PrefabScenes::ViewListenerController;
+const engine::ComponentType& kViewListenerController =
+    engine::RegisterComponent<ViewListenerController>("TesmarGroup.PrefabScenes.ViewListenerController")
+        .Field("listeners", &ViewListenerController::listeners);
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager.h"
 #include "app/engagement/analytics_event_manager.h"
 #include "platform/content.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 
 void LoadAddressablePrefabScene::LoadScene() { StartCoroutine(Load(), "load addressable template scene " + code); }
@@ -22,3 +23,12 @@ engine::Task<void> LoadAddressablePrefabScene::Load() {
   PrefabSceneManager::LoadScene(_sceneData, false);
   TesmarGroup::Analytics::AnalyticsEventManager::SendAnalyticsEvent("Btn_Open_" + code);
 }
+
+namespace {
+
+const engine::ComponentType& kLoadAddressablePrefabScene =
+    engine::RegisterComponent<LoadAddressablePrefabScene>("LoadAddressablePrefabScene")
+        .Field("code", &LoadAddressablePrefabScene::code)
+        .Operation("LoadScene", &LoadAddressablePrefabScene::LoadScene);
+
+}  // namespace

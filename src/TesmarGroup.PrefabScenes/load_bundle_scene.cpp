@@ -1,6 +1,7 @@
 #include "TesmarGroup.PrefabScenes/load_bundle_scene.h"
 
 #include "platform/asset_bundles.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/scene.h"
 
@@ -34,3 +35,11 @@ engine::Task<void> LoadBundleScene::Open(std::string url) {
   co_await engine::NextFrame();
   bundle->Unload(false);
 }
+
+namespace {
+
+const engine::ComponentType& kLoadBundleScene = engine::RegisterComponent<LoadBundleScene>("LoadBundleScene")
+                                                    .Field("url", &LoadBundleScene::url)
+                                                    .Operation("LoadAndOpen", &LoadBundleScene::LoadAndOpen);
+
+}  // namespace

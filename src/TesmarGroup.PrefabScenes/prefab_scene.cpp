@@ -1,5 +1,7 @@
 #include "TesmarGroup.PrefabScenes/prefab_scene.h"
 
+#include "platform/engine/component_registry.h"
+
 namespace TesmarGroup::PrefabScenes {
 
 bool PrefabScene::IsOnRootOf(const engine::TemplatePtr& prefab) {
@@ -22,3 +24,14 @@ engine::TemplatePtr PrefabScene::EnsureOnRootOf(const engine::TemplatePtr& prefa
 }
 
 }  // namespace TesmarGroup::PrefabScenes
+
+namespace {
+
+using TesmarGroup::PrefabScenes::PrefabScene;
+const engine::ComponentType& kPrefabScene =
+    engine::RegisterComponent<PrefabScene>("TesmarGroup.PrefabScenes.PrefabScene")
+        .Field("OnEnableEvent", &PrefabScene::OnEnableEvent)
+        .Field("OnDisableEvent", &PrefabScene::OnDisableEvent)
+        .Operation("SetActive", &PrefabScene::SetActive);
+
+}  // namespace

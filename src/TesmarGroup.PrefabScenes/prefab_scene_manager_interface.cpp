@@ -1,6 +1,7 @@
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager_interface.h"
 
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager.h"
+#include "platform/engine/component_registry.h"
 
 namespace TesmarGroup::PrefabScenes {
 
@@ -20,3 +21,17 @@ void PrefabSceneManagerInterface::DestroyScene(const std::string& sceneName) {
 }
 
 }  // namespace TesmarGroup::PrefabScenes
+
+namespace {
+
+using TesmarGroup::PrefabScenes::PrefabSceneManagerInterface;
+const engine::ComponentType& kPrefabSceneManagerInterface =
+    engine::RegisterComponent<PrefabSceneManagerInterface>("TesmarGroup.PrefabScenes.PrefabSceneManagerInterface")
+        .Operation("LoadScene", static_cast<void (PrefabSceneManagerInterface::*)(const std::string&)>(
+                                    &PrefabSceneManagerInterface::LoadScene))
+        .Operation("LoadSceneAdditive", &PrefabSceneManagerInterface::LoadSceneAdditive)
+        .Operation("UnloadScene", &PrefabSceneManagerInterface::UnloadScene)
+        .Operation("UnloadAllScenes", &PrefabSceneManagerInterface::UnloadAllScenes)
+        .Operation("DestroyScene", &PrefabSceneManagerInterface::DestroyScene);
+
+}  // namespace

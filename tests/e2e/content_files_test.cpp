@@ -44,7 +44,6 @@ void BuildScenes(const fs::path& folder, engine::GameObject* holder) {
 
 TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
   testkit::TestWorld world;
-  ui::Reset();
   json::Status loaded = runtime::LoadPackagedContent((kSource / "content").string());
   ASSERT_TRUE(loaded) << loaded.Error();
   EXPECT_TRUE(engine::SceneManager::HasScene("Loading"));
@@ -91,7 +90,6 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
         std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     EXPECT_TRUE(cyrillic && !latin) << field->gameObject()->path() << ": " << text;
   }
-  ui::Reset();
 }
 
 // Classes of the application's modules that are components: derived from engine::Component,
@@ -99,9 +97,11 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
 std::set<std::string> ApplicationComponentClasses() {
   static const std::regex declaration(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+([\w:]+))");
   std::map<std::string, std::string> bases;
-  for (const char* folder : {"src/app", "src/TesmarGroup.Utility", "src/TesmarGroup.Utility.Jobs"}) {
-    if (!fs::exists(kSource / folder)) continue;
-    for (auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
+  std::vector<fs::path> folders = {kSource / "src/app"};
+  for (auto& entry : fs::directory_iterator(kSource / "src"))
+    if (entry.path().filename().string().rfind("TesmarGroup.", 0) == 0) folders.push_back(entry.path());
+  for (const fs::path& folder : folders) {
+    for (auto& entry : fs::recursive_directory_iterator(folder)) {
       if (entry.path().extension() != ".h") continue;
       std::ifstream in(entry.path());
       std::stringstream text;

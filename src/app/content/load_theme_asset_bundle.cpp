@@ -2,6 +2,7 @@
 
 #include "app/network/network_constant.h"
 #include "app/startup/popup_manager.h"
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/engine/scene.h"
@@ -140,3 +141,17 @@ engine::Task<void> LoadThemeAssetBundle::ReadManifest() {
 }
 
 }  // namespace TesmarGroup::Utiles
+
+namespace {
+
+using TesmarGroup::Utiles::LoadThemeAssetBundle;
+const engine::ComponentType& kLoadThemeAssetBundle =
+    engine::RegisterComponent<LoadThemeAssetBundle>("TesmarGroup.Utiles.LoadThemeAssetBundle")
+        .Field("downloadProgressFill", &LoadThemeAssetBundle::downloadProgressFill)
+        .Field("downloadProgressText", &LoadThemeAssetBundle::downloadProgressText)
+        .Field("progressLoading", &LoadThemeAssetBundle::progressLoading)
+        .Operation("DownloadData", &LoadThemeAssetBundle::DownloadData)
+        .Operation("DownloadManifest", &LoadThemeAssetBundle::DownloadManifest)
+        .Operation("DownloadFromCache", &LoadThemeAssetBundle::DownloadFromCache);
+
+}  // namespace

@@ -28,6 +28,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ui_controls.h"
+#include "platform/json.h"
 
 namespace engine {
 
@@ -123,6 +124,11 @@ template <class T>
 struct IsHandle<Handle<T>> : std::true_type {
   using Target = T;
 };
+
+template <class T>
+struct IsRecordList : std::false_type {};
+template <class T>
+struct IsRecordList<std::vector<T>> : std::bool_constant<json::IsRecord<T>> {};
 
 template <class T>
 struct IsUnityEvent : std::false_type {};
@@ -237,6 +243,11 @@ FieldSetter ReadField(const nlohmann::json& value, const FieldScope& scope, Stor
     SpritePtr sprite = scope.FindSprite(value.get<std::string>());
     if (!sprite) throw FieldError("", "no picture at the content path " + value.get<std::string>());
     return [store, sprite](Component& c, const BuiltObjects&) { store(c, sprite); };
+  } else if constexpr (json::IsRecord<F> || IsRecordList<F>::value) {
+    // Plain records (a listener's settings, a list of them) are read by the JSON records layer.
+    json::Result<F> read = json::FromValue<F>(value);
+    if (!read) throw FieldError("", read.Error());
+    return [store, record = std::move(read.Value())](Component& c, const BuiltObjects&) { store(c, record); };
   } else {
     F read = ReadScalar<F>(value);
     return [store, read](Component& c, const BuiltObjects&) { store(c, read); };

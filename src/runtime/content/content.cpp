@@ -177,8 +177,8 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A bundle file is what the catalogue says (size and MD5) and a safe archive; else why not.
-json::Result<ContentArchive> VerifyBundle(const std::string& name, const BundleInfo& info, const fs::path& path) {
+// A bundle file is what the catalogue says: its size and MD5; else why not.
+json::Status CheckBundleFile(const std::string& name, const BundleInfo& info, const fs::path& path) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec || size != info.size)
@@ -186,6 +186,12 @@ json::Result<ContentArchive> VerifyBundle(const std::string& name, const BundleI
                                  " bytes, the catalogue says " + std::to_string(info.size));
   if (FileMd5(path) != Lower(info.hash))
     return json::Status::Failure("Bundle " + name + " does not match its MD5 hash in the catalogue");
+  return {};
+}
+
+// The file checked again and opened as a safe archive; else why not.
+json::Result<ContentArchive> VerifyBundle(const std::string& name, const BundleInfo& info, const fs::path& path) {
+  if (json::Status checked = CheckBundleFile(name, info, path); !checked) return checked;
   auto archive = ContentArchive::Open(path.string());
   if (!archive) return json::Status::Failure("Bundle " + name + " is refused: " + archive.Error());
   return archive;
@@ -283,8 +289,9 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
   fetch->downloaded = request.downloadedBytes();
   if (request.result() != engine::WebRequestResult::Success) {
     fetch->error = "Bundle " + name + " could not be downloaded: " + request.error();
-  } else if (auto verified = VerifyBundle(name, info, path); !verified) {
-    fetch->error = verified.Error();
+  } else if (json::Status checked = CheckBundleFile(name, info, path); !checked) {
+    // What is opened of it (scenes, templates) is checked when it is used.
+    fetch->error = checked.Error();
     fs::remove(path, ec);
   } else {
     try {

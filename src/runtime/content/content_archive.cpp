@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <memory>
+#include <stdexcept>
 
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
@@ -120,6 +121,25 @@ json::Result<std::vector<std::string>> ContentArchive::LoadContent(const std::st
     registered.push_back(file.name);
   }
   return registered;
+}
+
+BundleFileContents ReadArchiveBundle(const std::string& path, const std::string& url) {
+  auto archive = ContentArchive::Open(path);
+  if (!archive) throw std::runtime_error("The bundle " + url + " is refused: " + archive.Error());
+  BundleFileContents contents;
+  for (const std::string& name : archive->entries()) {
+    if (!EndsWith(name, ".scene.json") && !EndsWith(name, ".template.json")) continue;
+    auto file = ReadContentFile(url + "/" + name, *archive->Read(name), &*archive);
+    if (!file) throw std::runtime_error("The bundle " + url + " is refused: " + file.Error());
+    ContentFile checked = std::move(file.Value());
+    if (checked.kind == ContentFile::Kind::Scene) {
+      contents.scenePaths.push_back("Scenes/" + checked.name + ".scene");
+      contents.scenes[checked.name] = [checked](engine::Scene&) { checked.BuildScene(); };
+    } else {
+      contents.assets.emplace_back(checked.name, [checked](engine::GameObject& root) { checked.BuildTemplate(root); });
+    }
+  }
+  return contents;
 }
 
 }  // namespace runtime

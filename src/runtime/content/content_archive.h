@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/json/result.h"
+#include "runtime/content/asset_bundle_reader.h"
 #include "runtime/content/content_loader.h"
 
 struct zip;
@@ -45,5 +46,10 @@ class ContentArchive final : public AssetSource {
   std::vector<std::string> _names;
   std::map<std::string, std::string, std::less<>> _bytes;
 };
+
+// The bundle reader of the asset bundles (runtime::SetBundleReader): a bundle file is a content
+// archive; its scene files become its scenes (listed as "Scenes/NAME.scene") and its template
+// files its assets, by template path. Throws to refuse a damaged or unsafe bundle.
+BundleFileContents ReadArchiveBundle(const std::string& path, const std::string& url);
 
 }  // namespace runtime

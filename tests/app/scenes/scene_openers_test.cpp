@@ -7,6 +7,7 @@
 #include "TesmarGroup.PrefabScenes/load_addressable_prefab_scene.h"
 #include "TesmarGroup.PrefabScenes/load_bundle_scene.h"
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager_interface.h"
+#include "platform/crypto.h"
 #include "platform/push_analytics.h"
 #include "runtime/devices/recording_analytics.h"
 #include "tests/app/onlineobjects/online_test_kit.h"
@@ -86,7 +87,8 @@ class OpenersTest : public onlinetest::OnlineFixture {
 TEST_F(OpenersTest, AnAddressableTemplateSceneGetsItsComponentAndOpens) {
   Answer(
       "/addressables/catalog.json", 200,
-      R"({"keys": {"Shop": {"bundles": ["shop"]}}, "bundles": {"shop": {"file": "shop.bundle", "size": 16, "hash": "1"}}})");
+      R"({"keys": {"Shop": {"bundles": ["shop"]}}, "bundles": {"shop": {"file": "shop.bundle", "size": 16, "hash": ")" +
+          crypto::ToHex(crypto::Md5(crypto::AsBytes(std::string("plain:ShopScreen")))) + R"("}}})");
   Answer("/addressables/shop.bundle", 200, "plain:ShopScreen");
   auto* go = engine::GameObject::Create("Opener");
   auto* opener = go->AddComponent<LoadAddressablePrefabScene>();

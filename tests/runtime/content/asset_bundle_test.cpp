@@ -7,6 +7,7 @@
 
 #include "platform/asset_bundles.h"
 #include "platform/content.h"
+#include "platform/crypto.h"
 #include "platform/engine/game_object.h"
 #include "runtime/content/asset_bundle_reader.h"
 #include "runtime/content/content_settings.h"
@@ -82,7 +83,8 @@ class AssetBundleTest : public ::testing::Test {
             .body = R"({"keys": {"Menu": {"bundles": ["m"], "asset": "Second"}, "First": {"bundles": ["m"]},
                          "Nothing": {"bundles": ["m"], "asset": "Missing"}},
                          "bundles": {"m": {"file": "m.bundle", "size": )" +
-                    std::to_string(_body.size()) + R"(, "hash": "1"}}})"};
+                    std::to_string(_body.size()) + R"(, "hash": ")" +
+                    crypto::ToHex(crypto::Md5(crypto::AsBytes(_body))) + R"("}}})"};
       if (r.path == "/addressables/m.bundle") return testkit::ScriptedResponse{.status = 200, .body = _body};
       return testkit::ScriptedResponse{.status = 404};
     });

@@ -95,6 +95,22 @@ TEST_F(ContentArchiveTest, RefusesHostileOrDamagedBundles) {
   }
 }
 
+TEST_F(ContentArchiveTest, AsTheBundleReaderItListsScenesAndTemplatesOrRefuses) {
+  const std::string path =
+      Write({{"scenes/a.scene.json", R"({"scene": "ReaderScene", "objects": [{"name": "A"}]})"},
+             {"posters.template.json", R"({"template": "Posters", "root": {"children": [{"name": "Wall"}]}})"}});
+  runtime::BundleFileContents contents = runtime::ReadArchiveBundle(path, "https://storage/posters");
+  EXPECT_EQ(contents.scenePaths, std::vector<std::string>{"Scenes/ReaderScene.scene"});
+  EXPECT_EQ(contents.scenes.count("ReaderScene"), 1u);
+  ASSERT_EQ(contents.assets.size(), 1u);
+  EXPECT_EQ(contents.assets[0].first, "Posters");
+  EXPECT_THROW(runtime::ReadArchiveBundle(Write({{"../x.png", kPng}}), "https://storage/bad"), std::runtime_error);
+  EXPECT_THROW(runtime::ReadArchiveBundle(
+                   Write({{"t.template.json", R"({"template": "T", "root": {"components": [{"type": "Exec"}]}})"}}),
+                   "https://storage/code"),
+               std::runtime_error);
+}
+
 TEST_F(ContentArchiveTest, OneRefusedFileRefusesTheWholeBundle) {
   auto archive = runtime::ContentArchive::Open(
       Write({{"scenes/a.scene.json", R"({"scene": "GoodHalf", "objects": [{"name": "A"}]})"},

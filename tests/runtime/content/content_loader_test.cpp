@@ -11,11 +11,21 @@
 #include "platform/ui_views.h"
 #include "tests/support/world/test_world.h"
 
+// A plain record, read through the JSON records layer when a field holds it.
+struct ProbeEntry {
+  std::string name;
+  int count = 0;
+};
+constexpr auto JsonMembers(json::For<ProbeEntry>) {
+  return std::tuple{json::Member("name", &ProbeEntry::name, json::Required), json::Member("count", &ProbeEntry::count)};
+}
+
 namespace {
 
 // A component with one field of every kind the registry reads.
 class Probe : public engine::Component {
  public:
+  std::vector<ProbeEntry> entries;
   enum class Mood { Calm, Busy };
   int count = 0;
   float speed = 0;
@@ -51,6 +61,7 @@ const engine::ComponentType& kProbe =
         .Field("picture", &Probe::picture)
         .Field("done", &Probe::done)
         .Field("flipped", &Probe::flipped)
+        .Field("entries", &Probe::entries)
         .Operation("Hit", &Probe::Hit)
         .Operation("Take", &Probe::Take)
         .Operation("Say", &Probe::Say)
@@ -100,7 +111,8 @@ TEST_F(ContentLoader, BuildsObjectsFieldsReferencesAndEvents) {
          "label": {"ref": "Canvas/Label"}, "target": {"ref": "Canvas/Go"}, "picture": "sprites/eye.png",
          "done": [{"target": "Canvas/Panel", "component": "Probe", "operation": "Say", "argument": "да"}],
          "flipped": [{"target": "Canvas/Panel", "component": "Probe", "operation": "Flag"},
-                     {"target": "Canvas/Panel", "component": "Probe", "operation": "Hit"}])"));
+                     {"target": "Canvas/Panel", "component": "Probe", "operation": "Hit"}],
+         "entries": [{"name": "a", "count": 2}, {"NAME": "b"}])"));
   ASSERT_NE(scene, nullptr);
   auto* probe = scene->Find("Canvas/Panel")->GetComponent<Probe>();
   ASSERT_NE(probe, nullptr);
@@ -117,6 +129,9 @@ TEST_F(ContentLoader, BuildsObjectsFieldsReferencesAndEvents) {
   EXPECT_EQ(probe->picture->name, "sprites/eye.png");
   EXPECT_EQ(probe->picture->rect.width, 24);
   EXPECT_EQ(probe->picture->rect.height, 16);
+  ASSERT_EQ(probe->entries.size(), 2u);
+  EXPECT_EQ(probe->entries[0].count, 2);
+  EXPECT_EQ(probe->entries[1].name, "b") << "records match keys without regard to case";
 
   // A fixed argument, the event's own value, and a call that takes none.
   scene->Find("Canvas/Go")->GetComponent<engine::Button>()->Click();
@@ -164,6 +179,7 @@ TEST_F(ContentLoader, RefusesTheWholeFileWithOneErrorAtItsPointer) {
       {R"("count": 1.5)", "/objects/0/children/0/components/0/count"},
       {R"("keys": ["a", 2])", "/objects/0/children/0/components/0/keys/1"},
       {R"("mood": "Angry")", "/objects/0/children/0/components/0/mood"},
+      {R"("entries": [{"count": 1}])", "/objects/0/children/0/components/0/entries"},
       {R"("label": {"ref": "Canvas/Nothing"})", "/objects/0/children/0/components/0/label/ref"},
       {R"("label": {"ref": "Canvas/Go"})", "/objects/0/children/0/components/0/label/ref"},
       {R"("label": "Canvas/Label")", "/objects/0/children/0/components/0/label"},
