@@ -30,15 +30,17 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
-// Every scene file of a folder, built (not loaded, so nothing starts) under `holder`.
+// Every scene and template file of a folder checked; the scenes built (not loaded, so nothing
+// starts) under `holder`.
 void BuildScenes(const fs::path& folder, engine::GameObject* holder) {
   runtime::FolderAssets assets(folder.string());
   for (auto& entry : fs::recursive_directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() < 11 || name.substr(name.size() - 11) != ".scene.json") continue;
+    const bool scene = name.ends_with(".scene.json");
+    if (!scene && !name.ends_with(".template.json")) continue;
     auto file = runtime::ReadContentFile(name, ReadText(entry.path()), &assets);
     EXPECT_TRUE(file) << file.Error();
-    if (file) file->BuildUnder(*engine::GameObject::Create(file->name, holder));
+    if (file && scene) file->BuildUnder(*engine::GameObject::Create(file->name, holder));
   }
 }
 

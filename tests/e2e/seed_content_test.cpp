@@ -124,6 +124,24 @@ TEST_F(SeedContent, EveryAddressableBundleIsARealArchiveAsTheCatalogueAndManifes
     if (name == "ar" || name == "main") startUp += data.size();
   }
   EXPECT_GE(startUp, 2u << 20) << "start-up moves at least 2 MB";
+
+  // Every bundle of the storage (online objects, themes, games too) is an archive the bundle
+  // reader opens, described by its manifest.
+  size_t bundles = 0;
+  for (auto& entry : fs::recursive_directory_iterator(*_root / "content")) {
+    if (entry.path().extension() != ".manifest") continue;
+    const fs::path bundle = entry.path().parent_path() / entry.path().stem();
+    SCOPED_TRACE(bundle.string());
+    ++bundles;
+    std::ifstream manifest(entry.path());
+    std::string line;
+    for (int i = 0; i < 6; ++i) std::getline(manifest, line);
+    std::ifstream bytes(bundle, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(bytes)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(line, "    Hash: " + crypto::ToHex(crypto::Md5(crypto::AsBytes(data))));
+    EXPECT_NO_THROW(runtime::ReadArchiveBundle(bundle.string(), bundle.filename().string()));
+  }
+  EXPECT_GE(bundles, 11u) << "5 online objects and themes, 4 addressable bundles, 2 games";
 }
 
 }  // namespace
