@@ -63,17 +63,6 @@ using SpritePtr = std::shared_ptr<const Sprite>;
 
 SpritePtr MakeSprite(std::string name, float width, float height);
 
-// A UI object's rectangle relative to its parent's: anchors and pivot as fractions of the parent,
-// the offset of the pivot from the anchors and the size beyond them, in pixels.
-class RectTransform : public Component {
- public:
-  Vector2 anchorMin{0.5f, 0.5f};
-  Vector2 anchorMax{0.5f, 0.5f};
-  Vector2 pivot{0.5f, 0.5f};
-  Vector2 anchoredPosition;
-  Vector2 sizeDelta;
-};
-
 class Text : public Component {
  public:
   std::string text;

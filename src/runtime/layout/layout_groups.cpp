@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/layout.h"
 #include "runtime/layout/rect_math.h"
@@ -336,5 +337,51 @@ void AspectRatioFitter::SetLayoutVertical() {
   if (aspectMode == AspectMode::WidthControlsHeight)
     r->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, r->rect().width / aspectRatio);
 }
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+
+const ComponentType& kLayoutElement = RegisterComponent<LayoutElement>("LayoutElement")
+                                          .Field("ignoreLayout", &LayoutElement::ignoreLayout)
+                                          .Field("minWidth", &LayoutElement::minWidth)
+                                          .Field("minHeight", &LayoutElement::minHeight)
+                                          .Field("preferredWidth", &LayoutElement::preferredWidth)
+                                          .Field("preferredHeight", &LayoutElement::preferredHeight)
+                                          .Field("flexibleWidth", &LayoutElement::flexibleWidth)
+                                          .Field("flexibleHeight", &LayoutElement::flexibleHeight)
+                                          .Field("priority", &LayoutElement::priority);
+
+template <class G>
+RegisterComponent<G> LineGroup(const char* name) {
+  return std::move(RegisterComponent<G>(name)
+                       .Field("spacing", &G::spacing)
+                       .Field("childForceExpandWidth", &G::childForceExpandWidth)
+                       .Field("childForceExpandHeight", &G::childForceExpandHeight)
+                       .Field("childControlWidth", &G::childControlWidth)
+                       .Field("childControlHeight", &G::childControlHeight)
+                       .Field("reverseArrangement", &G::reverseArrangement));
+}
+const ComponentType& kHorizontalLayoutGroup = LineGroup<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+const ComponentType& kVerticalLayoutGroup = LineGroup<VerticalLayoutGroup>("VerticalLayoutGroup");
+
+const ComponentType& kGridLayoutGroup = RegisterComponent<GridLayoutGroup>("GridLayoutGroup")
+                                            .Field("cellSize", &GridLayoutGroup::cellSize)
+                                            .Field("spacing", &GridLayoutGroup::spacing)
+                                            .Field("constraintCount", &GridLayoutGroup::constraintCount);
+
+const ComponentType& kContentSizeFitter = RegisterComponent<ContentSizeFitter>("ContentSizeFitter")
+                                              .Field("horizontalFit", &ContentSizeFitter::horizontalFit,
+                                                     {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
+                                                      {"MinSize", ContentSizeFitter::FitMode::MinSize},
+                                                      {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}})
+                                              .Field("verticalFit", &ContentSizeFitter::verticalFit,
+                                                     {{"Unconstrained", ContentSizeFitter::FitMode::Unconstrained},
+                                                      {"MinSize", ContentSizeFitter::FitMode::MinSize},
+                                                      {"PreferredSize", ContentSizeFitter::FitMode::PreferredSize}});
+
+}  // namespace
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/process_state.h"
 #include "runtime/layout/rect_math.h"
 #include "runtime/layout/screen_size.h"
@@ -146,3 +147,30 @@ void SetScreenSize(int width, int height) {
 }
 
 }  // namespace runtime
+
+namespace engine {
+
+namespace {
+
+const ComponentType& kRectTransform = RegisterComponent<RectTransform>("RectTransform")
+                                          .Field("anchorMin", &RectTransform::anchorMin)
+                                          .Field("anchorMax", &RectTransform::anchorMax)
+                                          .Field("anchoredPosition", &RectTransform::anchoredPosition)
+                                          .Field("sizeDelta", &RectTransform::sizeDelta)
+                                          .Field("pivot", &RectTransform::pivot);
+
+const ComponentType& kCanvas = RegisterComponent<Canvas>("Canvas")
+                                   .Field("sortingOrder", &Canvas::sortingOrder)
+                                   .Field("overrideSorting", &Canvas::overrideSorting);
+
+const ComponentType& kCanvasScaler = RegisterComponent<CanvasScaler>("CanvasScaler")
+                                         .Field("uiScaleMode", &CanvasScaler::uiScaleMode,
+                                                {{"ConstantPixelSize", CanvasScaler::ScaleMode::ConstantPixelSize},
+                                                 {"ScaleWithScreenSize", CanvasScaler::ScaleMode::ScaleWithScreenSize}})
+                                         .Field("referenceResolution", &CanvasScaler::referenceResolution)
+                                         .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+                                         .Field("scaleFactor", &CanvasScaler::scaleFactor);
+
+}  // namespace
+
+}  // namespace engine

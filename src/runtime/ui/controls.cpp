@@ -258,13 +258,6 @@ namespace engine {
 
 namespace {
 
-const ComponentType& kRectTransform = RegisterComponent<RectTransform>("RectTransform")
-                                          .Field("anchorMin", &RectTransform::anchorMin)
-                                          .Field("anchorMax", &RectTransform::anchorMax)
-                                          .Field("pivot", &RectTransform::pivot)
-                                          .Field("anchoredPosition", &RectTransform::anchoredPosition)
-                                          .Field("sizeDelta", &RectTransform::sizeDelta);
-
 const ComponentType& kText = RegisterComponent<Text>("Text")
                                  .Field("text", &Text::text)
                                  .Field("color", &Text::color)
@@ -315,13 +308,6 @@ const ComponentType& kCanvasGroup = RegisterComponent<CanvasGroup>("CanvasGroup"
                                         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 
 const ComponentType& kScrollRect = RegisterComponent<ScrollRect>("ScrollRect");
-
-const ComponentType& kLayoutGroup = RegisterComponent<LayoutGroup>("LayoutGroup")
-                                        .Field("direction", &LayoutGroup::direction,
-                                               {{"Horizontal", LayoutGroup::Direction::Horizontal},
-                                                {"Vertical", LayoutGroup::Direction::Vertical},
-                                                {"Grid", LayoutGroup::Direction::Grid}})
-                                        .Field("spacing", &LayoutGroup::spacing);
 
 }  // namespace
 
