@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 
@@ -44,3 +45,15 @@ void OnlineImageLoader::SetLoadState(OnlineResourceState newLoadState) {
   Show(loadingProcessImage, newLoadState == OnlineResourceState::Load);
   if (loadFailed) loadFailed->SetActive(newLoadState == OnlineResourceState::FaildeLoad);
 }
+
+namespace {
+
+const engine::ComponentType& kOnlineImageLoader =
+    engine::RegisterComponent<OnlineImageLoader>("OnlineImageLoader")
+        .Field("url", &OnlineImageLoader::url)
+        .Field("previewImage", &OnlineImageLoader::previewImage)
+        .Field("loadingProcessImage", &OnlineImageLoader::loadingProcessImage)
+        .Field("loadFailed", &OnlineImageLoader::loadFailed)
+        .Operation("LoadOnlineResource", &OnlineImageLoader::LoadOnlineResource);
+
+}  // namespace
