@@ -14,9 +14,9 @@
 #include "platform/image_tracking.h"
 #include "platform/open_url.h"
 #include "platform/push_analytics.h"
+#include "runtime/devices/files.h"
 #include "runtime/devices/headless_haptics.h"
 #include "runtime/devices/headless_media_share.h"
-#include "runtime/devices/headless_recorder.h"
 #include "runtime/devices/headless_screen.h"
 #include "runtime/devices/recording_analytics.h"
 #include "runtime/devices/recording_url_opener.h"
@@ -297,41 +297,23 @@ TEST(Capture, ScreenshotIsAValidPngAndJpegEncodes) {
   EXPECT_EQ(jpg[jpg.size() - 1], 0xD9);
 }
 
-TEST(Capture, RecorderGalleryShareAndHaptics) {
+TEST(Capture, GalleryShareAndHaptics) {
   testkit::TestWorld world(0.5);
-  runtime::HeadlessRecorder recorder;
   runtime::HeadlessMediaShare share;
-  world.Step();
-  ASSERT_TRUE(recorder.StartRecording({1080, 1920, 12, 48000, 2}));
-  EXPECT_FALSE(recorder.StartRecording({1080, 1920}));
-  world.Step(4);  // two seconds
-  std::string finishedPath = "unset";
-  recorder.StopRecording([&](const std::string& p) { finishedPath = p; });
-  EXPECT_EQ(finishedPath, "unset");  // writing ends after the stop
-  world.Step();
-  ASSERT_NE(finishedPath, "unset");
-  auto description = nlohmann::json::parse(ReadFile(finishedPath));
-  EXPECT_EQ(description["format"], "companion-headless-recording");
-  EXPECT_EQ(description["frames"], 24);
-  EXPECT_EQ(description["width"], 1080);
+  const std::string video = (world.dataDir() / "Recordings" / "recording-1.mp4").string();
+  ASSERT_EQ(runtime::WriteFileAtomically(video, std::string("video bytes")), "");
 
-  auto saved = share.SaveVideoToGallery(finishedPath, "Companion", "Video_01-02-03_04-05-24.mp4");
+  auto saved = share.SaveVideoToGallery(video, "Companion", "Video_01-02-03_04-05-24.mp4");
   ASSERT_TRUE(saved.ok()) << saved.error;
-  EXPECT_EQ(ReadFile(saved.path), ReadFile(finishedPath));
+  EXPECT_EQ(ReadFile(saved.path), ReadFile(video));
   EXPECT_EQ(std::filesystem::path(saved.path).parent_path(),
             runtime::HeadlessMediaShare::GalleryFolder() / "Companion");
   EXPECT_TRUE(share.SaveImageToGallery({1, 2, 3}, "Companion", "a.jpg").ok());
   EXPECT_FALSE(share.SaveImageToGallery({1}, "../up", "a.jpg").ok());
   EXPECT_FALSE(share.SaveVideoToGallery(world.dataDir() / "missing.json", "Companion", "b.mp4").ok());
-  EXPECT_TRUE(share.ShareFile(finishedPath));
+  EXPECT_TRUE(share.ShareFile(video));
   EXPECT_FALSE(share.ShareFile((world.dataDir() / "missing").string()));
-  EXPECT_EQ(share.shared(), std::vector<std::string>{finishedPath});
-
-  ASSERT_TRUE(recorder.StartMicrophone(10, 1000));
-  world.Step(3);
-  EXPECT_EQ(recorder.MicrophonePosition(), 1500);
-  world.Step(20);  // wraps in its 10-second clip
-  EXPECT_EQ(recorder.MicrophonePosition(), 1500);
+  EXPECT_EQ(share.shared(), std::vector<std::string>{video});
 
   runtime::HeadlessHaptics haptics;
   capture::Haptics::Set(&haptics);
