@@ -25,7 +25,7 @@ class ImageTargetRecognizer {
  public:
   struct Options {
     int targetFeatures = 500;
-    int frameFeatures = 2000;
+    int frameFeatures = 1500;
     float ratio = 0.75f;        // best / second-best distance of an accepted match
     double ransacPixels = 5.0;  // reprojection error of an inlier, in frame pixels
     int minInliers = 20;
