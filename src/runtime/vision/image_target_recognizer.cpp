@@ -50,6 +50,12 @@ std::string ImageTargetRecognizer::AddTargetFile(const std::string& name, const 
   return AddTarget(name, picture);
 }
 
+std::string ImageTargetRecognizer::AddTargetEncoded(const std::string& name, const std::vector<uint8_t>& bytes) {
+  cv::Mat picture = bytes.empty() ? cv::Mat() : cv::imdecode(bytes, cv::IMREAD_COLOR);
+  if (picture.empty()) return "the picture of \"" + name + "\" is not a PNG or JPEG file";
+  return AddTarget(name, picture);
+}
+
 cv::Size ImageTargetRecognizer::TargetSize(const std::string& name) const {
   for (const auto& t : _targets)
     if (t.name == name) return t.size;

@@ -6,6 +6,7 @@
 // quadrilateral of a useful size. Stateless between frames; found/lost debouncing and poses
 // belong to the caller.
 #include <array>
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <opencv2/features2d.hpp>
 #include <string>
@@ -40,6 +41,8 @@ class ImageTargetRecognizer {
   // A name added again replaces its picture.
   std::string AddTarget(const std::string& name, const cv::Mat& picture);
   std::string AddTargetFile(const std::string& name, const std::string& path);
+  // From the bytes of a PNG or JPEG file (as a content bundle holds them).
+  std::string AddTargetEncoded(const std::string& name, const std::vector<uint8_t>& bytes);
   size_t targetCount() const { return _targets.size(); }
   // The picture's size in its own pixels (0 x 0 for an unknown name).
   cv::Size TargetSize(const std::string& name) const;

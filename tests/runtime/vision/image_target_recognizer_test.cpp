@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "runtime/vision/target_debounce.h"
@@ -94,11 +95,15 @@ TEST(RecognizerTargets, RefusesWhatCannotBeRecognisedAndReplacesByName) {
   EXPECT_NE(recognizer.AddTarget("Flat", cv::Mat(400, 300, CV_8UC3, cv::Scalar(200, 30, 30))), "");
   EXPECT_NE(recognizer.AddTarget("Float", cv::Mat(400, 300, CV_32FC3, cv::Scalar(0.5, 0.5, 0.5))), "");
   EXPECT_NE(recognizer.AddTargetFile("Missing", "/nonexistent/picture.png"), "");
+  EXPECT_NE(recognizer.AddTargetEncoded("Garbage", {0x89, 'P', 'N', 'G', 1, 2, 3}), "");
+  EXPECT_NE(recognizer.AddTargetEncoded("Nothing", {}), "");
   EXPECT_EQ(recognizer.targetCount(), 0u);
 
   // A large picture is described smaller, but its corners stay in its own pixels.
   ASSERT_EQ(recognizer.AddTarget("Chapter1", TargetPicture(7, {1200, 1600})), "");
-  ASSERT_EQ(recognizer.AddTarget("Chapter1", TargetPicture(1)), "");
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(cv::imencode(".png", TargetPicture(1), png));
+  ASSERT_EQ(recognizer.AddTargetEncoded("Chapter1", png), "");
   EXPECT_EQ(recognizer.targetCount(), 1u);
   EXPECT_EQ(recognizer.TargetSize("Chapter1"), cv::Size(480, 640));
   const Quad quad{{{500, 150}, {780, 150}, {780, 523}, {500, 523}}};
