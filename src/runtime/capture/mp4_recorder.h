@@ -35,7 +35,8 @@ class Mp4Recorder final : public capture::IVideoRecorder {
 
   // By default the screen capture's drawn frame.
   void SetFrameSupplier(FrameSupplier supplier) { _supplier = std::move(supplier); }
-  // Null: recordings have no sound and the microphone clip cannot start.
+  // Null: recordings have no sound and the microphone clip cannot start. It outlives the
+  // recorder, or is detached first.
   void SetMicrophone(IMicrophone* microphone) { _microphone = microphone; }
 
   bool StartRecording(const capture::VideoSettings& settings) override;

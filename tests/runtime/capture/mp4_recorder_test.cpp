@@ -49,6 +49,7 @@ class Recording : public ::testing::Test {
   std::unique_ptr<testkit::TestWorld> world;
   std::unique_ptr<runtime::HeadlessScreen> screen;
   std::unique_ptr<runtime::Mp4Recorder> recorder;
+  runtime::HeadlessMicrophone microphone;  // outlives the recorder
 };
 
 TEST_F(Recording, HalfASecondAtThirtyFramesASecondWhateverTheEngineRate) {
@@ -87,7 +88,6 @@ TEST_F(Recording, HalfASecondAtThirtyFramesASecondWhateverTheEngineRate) {
 
 TEST_F(Recording, TheMicrophoneIsHeardWhenTheSettingsAskForSound) {
   Make(1.0 / 30);
-  runtime::HeadlessMicrophone microphone;
   recorder->SetMicrophone(&microphone);
   ASSERT_TRUE(recorder->StartRecording({540, 960, 12, 48000, 2}));
   EXPECT_TRUE(recorder->recordingHasSound());
@@ -156,7 +156,6 @@ TEST_F(Recording, FailuresAreReportedAndLogged) {
 
 TEST_F(Recording, MicrophoneClipPositionFollowsCapturedSamplesAndWraps) {
   Make(0.5);
-  runtime::HeadlessMicrophone microphone;
   recorder->SetMicrophone(&microphone);
   EXPECT_FALSE(recorder->StartMicrophone(0, 1000));
   ASSERT_TRUE(recorder->StartMicrophone(10, 1000));
