@@ -13,4 +13,27 @@ bool Collider2D::Overlaps(const Collider2D& other) const {
   return std::fabs(a.x - b.x) * 2 < wa + wb && std::fabs(a.y - b.y) * 2 < ha + hb;
 }
 
+Rigidbody2D* Collider2D::attachedRigidbody() const { return gameObject()->GetComponentInParent<Rigidbody2D>(); }
+
+bool Collider2D::simulated() const {
+  const Rigidbody2D* body = attachedRigidbody();
+  return !body || body->simulated;
+}
+
+Vector2 Rigidbody2D::position() const {
+  const Vector3 p = gameObject()->position();
+  return {p.x, p.y};
+}
+
+void Rigidbody2D::MovePosition(Vector2 position) {
+  const Vector3 p = gameObject()->position();
+  gameObject()->SetPosition({position.x, position.y, p.z});
+}
+
+void Rigidbody2D::FixedUpdate() {
+  if (!simulated || bodyType == RigidbodyType2D::Static || (velocity.x == 0 && velocity.y == 0)) return;
+  const float dt = static_cast<float>(Time::fixedDeltaTime);
+  MovePosition(position() + velocity * dt);
+}
+
 }  // namespace engine
