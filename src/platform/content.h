@@ -136,6 +136,12 @@ class Addressables {
   // unknown key, a bundle that cannot be fetched or opened, or a missing asset.
   static AssetOperationHandle LoadAssetAsync(std::string key);
 
+  // Lets go of an operation (a download, a scene or template load): the handle reads as empty
+  // from then on. Work in flight goes on and its cached bundles stay; a template taken from the
+  // handle before lives as long as its holders. Releasing an empty handle does nothing.
+  static void Release(AsyncOperationHandle& handle) { handle.Release(); }
+  static void Release(AssetOperationHandle& handle) { handle.Release(); }
+
   // Forgets the catalogue; the next call reads it again.
   static void ClearResourceLocators();
 };

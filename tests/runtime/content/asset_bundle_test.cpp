@@ -213,4 +213,30 @@ TEST_F(AssetBundleTest, AddressableTemplatesByKey) {
   }
 }
 
+TEST_F(AssetBundleTest, AReleasedTemplateHandleReadsEmptyAndItsLoadStillEnds) {
+  auto loaded = content::Addressables::LoadAssetAsync("Menu");
+  ASSERT_TRUE(tw.StepUntilAnswered([&] { return loaded.IsDone(); }));
+  engine::TemplatePtr kept = loaded.Result();
+  ASSERT_TRUE(kept);
+  content::Addressables::Release(loaded);
+  EXPECT_FALSE(loaded.IsValid());
+  EXPECT_FALSE(loaded.Result());
+  EXPECT_EQ(loaded.Status(), content::AsyncOperationStatus::Failed);
+  EXPECT_EQ(kept->path(), "Second");       // what was taken before stays with its holder
+  content::Addressables::Release(loaded);  // twice: nothing
+
+  // Released while loading: the load ends by itself and the bundle it cached serves the next one.
+  auto early = content::Addressables::LoadAssetAsync("First");
+  content::AsyncOperationHandle asBase = early;
+  content::Addressables::Release(early);
+  EXPECT_FALSE(early.IsValid());
+  ASSERT_TRUE(asBase.IsValid());  // another copy keeps the operation
+  ASSERT_TRUE(tw.StepUntilAnswered([&] { return asBase.IsDone(); }));
+  EXPECT_EQ(asBase.Status(), content::AsyncOperationStatus::Succeeded) << asBase.Error();
+  content::Addressables::Release(asBase);
+  auto again = content::Addressables::LoadAssetAsync("First");
+  ASSERT_TRUE(tw.StepUntilAnswered([&] { return again.IsDone(); }));
+  EXPECT_EQ(again.Result()->path(), "First");
+}
+
 }  // namespace
