@@ -239,4 +239,31 @@ TEST_F(AssetBundleTest, AReleasedTemplateHandleReadsEmptyAndItsLoadStillEnds) {
   EXPECT_EQ(again.Result()->path(), "First");
 }
 
+TEST_F(AssetBundleTest, InstancesByKeyAreReleasedOnlyOnce) {
+  tw.LoadEmptyScene();
+  auto* holder = engine::GameObject::Create("Holder");
+  auto made = content::Addressables::InstantiateAsync("Menu", holder);
+  engine::GameObject* instance = tw.Await(made);
+  ASSERT_TRUE(instance);
+  EXPECT_EQ(instance->name(), "Second");
+  EXPECT_EQ(instance->parent(), holder);
+
+  EXPECT_FALSE(content::Addressables::ReleaseInstance(holder));  // not made by key
+  EXPECT_FALSE(content::Addressables::ReleaseInstance(nullptr));
+  engine::Handle<engine::GameObject> watched(instance);
+  EXPECT_TRUE(content::Addressables::ReleaseInstance(instance));
+  EXPECT_FALSE(content::Addressables::ReleaseInstance(instance));
+  tw.Step();
+  EXPECT_FALSE(watched);
+  EXPECT_TRUE(holder->children().empty());
+
+  // A key without a template, and a parent on its way out, make nothing.
+  auto unknown = content::Addressables::InstantiateAsync("Unknown");
+  EXPECT_EQ(tw.Await(unknown), nullptr);
+  auto* doomed = engine::GameObject::Create("Doomed");
+  engine::Object::Destroy(doomed);
+  auto orphan = content::Addressables::InstantiateAsync("First", doomed);
+  EXPECT_EQ(tw.Await(orphan), nullptr);
+}
+
 }  // namespace
