@@ -32,7 +32,8 @@ class Animator : public Component {
   // Multiplies the passing of state time; 0 freezes the animation where it is.
   float speed = 1;
   // Starts `state` from its beginning (or from `normalizedTime`, 0..1 of its length).
-  void Play(const std::string& state, float normalizedTime = 0);
+  void Play(const std::string& state) { Play(state, 0); }
+  void Play(const std::string& state, float normalizedTime);
   const std::string& currentStateName() const { return _state; }
   bool IsInState(const std::string& state) const { return _state == state; }
   // Seconds of state time since the state began, at the animator's speed.

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "platform/engine/component_registry.h"
 #include "runtime/core/world.h"
 
 namespace engine {
@@ -35,5 +36,22 @@ void Rigidbody2D::FixedUpdate() {
   const float dt = static_cast<float>(Time::fixedDeltaTime);
   MovePosition(position() + velocity * dt);
 }
+
+namespace {
+
+const ComponentType& kCollider2D = RegisterComponent<Collider2D>("Collider2D")
+                                       .Field("width", &Collider2D::width)
+                                       .Field("height", &Collider2D::height)
+                                       .Field("isTrigger", &Collider2D::isTrigger);
+
+const ComponentType& kRigidbody2D = RegisterComponent<Rigidbody2D>("Rigidbody2D")
+                                        .Field("simulated", &Rigidbody2D::simulated)
+                                        .Field("bodyType", &Rigidbody2D::bodyType,
+                                               {{"Dynamic", RigidbodyType2D::Dynamic},
+                                                {"Kinematic", RigidbodyType2D::Kinematic},
+                                                {"Static", RigidbodyType2D::Static}})
+                                        .Field("velocity", &Rigidbody2D::velocity);
+
+}  // namespace
 
 }  // namespace engine

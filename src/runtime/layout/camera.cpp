@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/scene.h"
 
@@ -78,5 +79,23 @@ Bounds SpriteRenderer::bounds() const {
   }
   return Bounds::FromMinMax(lo, hi);
 }
+
+namespace {
+
+const ComponentType& kCamera = RegisterComponent<Camera>("Camera")
+                                   .Field("orthographic", &Camera::orthographic)
+                                   .Field("orthographicSize", &Camera::orthographicSize)
+                                   .Field("fieldOfView", &Camera::fieldOfView)
+                                   .Field("backgroundColor", &Camera::backgroundColor)
+                                   .Field("depth", &Camera::depth);
+
+const ComponentType& kSpriteRenderer = RegisterComponent<SpriteRenderer>("SpriteRenderer")
+                                           .Field("sprite", &SpriteRenderer::sprite)
+                                           .Field("color", &SpriteRenderer::color)
+                                           .Field("sortingOrder", &SpriteRenderer::sortingOrder)
+                                           .Field("flipX", &SpriteRenderer::flipX)
+                                           .Field("flipY", &SpriteRenderer::flipY);
+
+}  // namespace
 
 }  // namespace engine

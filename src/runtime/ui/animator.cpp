@@ -1,5 +1,6 @@
 #include "platform/engine/animator.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/time.h"
 
 namespace engine {
@@ -65,5 +66,16 @@ double Animator::normalizedTime() const {
 void Animator::Update() {
   if (!_state.empty()) _stateTime += Time::deltaTime() * speed;
 }
+
+namespace {
+
+const ComponentType& kAnimator =
+    RegisterComponent<Animator>("Animator")
+        .Field("speed", &Animator::speed)
+        .Operation("Play", static_cast<void (Animator::*)(const std::string&)>(&Animator::Play))
+        .Operation("SetTrigger", &Animator::SetTrigger)
+        .Operation("ResetTrigger", &Animator::ResetTrigger);
+
+}  // namespace
 
 }  // namespace engine
