@@ -17,8 +17,10 @@
 #include "hosts/companion/screen_dump.h"
 #include "hosts/companion/trace.h"
 #include "platform/android.h"
+#include "platform/capture.h"
 #include "platform/engine.h"
 #include "platform/engine/calendar.h"
+#include "platform/engine/random.h"
 #include "platform/image_tracking.h"
 #include "platform/push_analytics.h"
 #include "platform/ui_views.h"
@@ -29,6 +31,7 @@
 #include "runtime/core/clocks.h"
 #include "runtime/core/world.h"
 #include "runtime/devices/folder_lock.h"
+#include "runtime/devices/headless_haptics.h"
 #include "runtime/devices/recording_analytics.h"
 #include "runtime/devices/simulated_android.h"
 #include "runtime/devices/simulated_image_tracking.h"
@@ -219,7 +222,13 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
   }
 
   // The engine owns everything of the run; its end is the whole teardown.
-  engine::World world(std::make_unique<runtime::RealClock>(options.fps));
+  std::unique_ptr<engine::IClock> clock;
+  if (options.seed)
+    clock = std::make_unique<runtime::FixedStepClock>(options.fps, options.fps > 0);
+  else
+    clock = std::make_unique<runtime::RealClock>(options.fps);
+  engine::World world(std::move(clock));
+  if (options.seed) engine::Random::InitState(*options.seed);
   runtime::RegisterConfigSecrets(config);
   engine::Application::SetPersistentDataPath(data.string());
   engine::Application::SetVersion(config.app_version);
@@ -248,12 +257,14 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     runtime::SimulatedPushMessaging pushService;
     runtime::SimulatedAndroid androidService(world);
     runtime::SimulatedImageTracking trackingService(world);
+    runtime::HeadlessHaptics hapticsService;
     // Each service takes itself away when it goes.
     analytics::Analytics::Set(&analyticsService);
     push::PushMessaging::Set(&pushService);
     android::AndroidServices::Set(&androidService);
     tracking::ImageTracking::Set(&trackingService);
     runtime::SetBundleReader(runtime::ReadArchiveBundle);  // asset bundles are content archives
+    capture::Haptics::Set(&hapticsService);
 
     TesmarGroup::Network::NetworkConstant::Init(config);
     TesmarGroup::Utiles::PlayerPrefsEncrypter::Init(config);
@@ -267,6 +278,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
       exitCode = 2;
     }
     trace->Attach(world, analyticsService);
+    trace->AttachHaptics(hapticsService);
 
     // The connectivity service's start-up hook, then the loading scene.
     TesmarGroup::Utiles::InternetConnection::Init();

@@ -2,6 +2,7 @@
 // The companion application assembled for a person at a terminal or for a scenario script:
 // build settings, data folder, stored settings, web transport, devices, content, the trace and
 // the frame loop.
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -15,6 +16,9 @@ struct HostOptions {
   std::string scriptFile;   // empty: interactive
   std::string contentDir;   // empty: the design-time content of the source tree
   bool logToConsole = false;
+  // Set: the engine's random generator starts from it and every frame is exactly 1/fps of game
+  // time (1/60 when unpaced), so a scenario gives the same records on any machine.
+  std::optional<int> seed;
 };
 
 // Fills what is not set from COMPANION_CONFIG, COMPANION_DATA_DIR, COMPANION_TRACE,

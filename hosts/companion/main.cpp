@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
           },
           "FPS")
       ->envname("COMPANION_FPS");
+  app.add_option("--seed", options.seed,
+                 "Seed the random generator and step a fixed frame time per frame (same run on any machine)")
+      ->envname("COMPANION_SEED");
   app.add_option("--trace", options.traceTarget, "Write the trace as JSON lines to FILE (- for standard output)");
   app.add_option("--script", options.scriptFile, "Run a scenario and exit");
   app.add_option("--content", options.contentDir, "Design-time content folder (popups.json, navigation.json)");

@@ -12,6 +12,7 @@
 #include "platform/ui_views.h"
 #include "runtime/audio/audio_system.h"
 #include "runtime/core/world.h"
+#include "runtime/devices/headless_haptics.h"
 #include "runtime/devices/recording_analytics.h"
 #include "runtime/web/web_transport.h"
 
@@ -186,8 +187,16 @@ void Trace::DetachAudio() {
   _audio.Reset();
 }
 
+void Trace::AttachHaptics(runtime::HeadlessHaptics& haptics) {
+  if (_haptics) _haptics->SetListener({});
+  _haptics = &haptics;
+  haptics.SetListener([this](const std::string& name) { Write("haptic", {{"name", name}}); });
+}
+
 void Trace::Detach() {
   DetachAudio();
+  if (_haptics) _haptics->SetListener({});
+  _haptics = nullptr;
   if (!_attached) return;
   _attached = false;
   *_alive = false;

@@ -22,6 +22,7 @@ class World;
 }
 namespace runtime {
 class AudioSystem;
+class HeadlessHaptics;
 class RecordingAnalytics;
 }  // namespace runtime
 
@@ -42,6 +43,9 @@ class Trace {
   // "seek" or "end", position and length in seconds) and each mixer change (action "mixer",
   // parameter, db). Ended by Detach, the next call, or the audio system going away.
   void AttachAudio(runtime::AudioSystem& audio);
+  // Also records `haptic` for each haptic played (name: its kind, e.g. "SoftImpact") and each
+  // plain vibration (name "Vibrate"). Ended by Detach; `haptics` must outlive the attachment.
+  void AttachHaptics(runtime::HeadlessHaptics& haptics);
 
   // Adds "frame" and "time", keeps and writes the record.
   void Write(const std::string& kind, nlohmann::json fields);
@@ -80,6 +84,7 @@ class Trace {
   void DetachAudio();
   engine::Handle<runtime::AudioSystem> _audio;
   int _audioSourceSub = -1, _audioMixerSub = -1;
+  runtime::HeadlessHaptics* _haptics = nullptr;
 };
 
 }  // namespace companion

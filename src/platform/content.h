@@ -136,6 +136,20 @@ class Addressables {
   // unknown key, a bundle that cannot be fetched or opened, or a missing asset.
   static AssetOperationHandle LoadAssetAsync(std::string key);
 
+  // Lets go of an operation (a download, a scene or template load): the handle reads as empty
+  // from then on. Work in flight goes on and its cached bundles stay; a template taken from the
+  // handle before lives as long as its holders. Releasing an empty handle does nothing.
+  static void Release(AsyncOperationHandle& handle) { handle.Release(); }
+  static void Release(AssetOperationHandle& handle) { handle.Release(); }
+
+  // Loads the key's template and makes an instance of it under `parent` (at the root of the
+  // active scene without one); the instance keeps its load until ReleaseInstance. Null, with a
+  // log line, when the template cannot be loaded or the parent is gone meanwhile.
+  static engine::Task<engine::GameObject*> InstantiateAsync(std::string key, engine::GameObject* parent = nullptr);
+  // Destroys an instance that InstantiateAsync made and releases its load. False (and nothing
+  // destroyed) for any other object, or one already released.
+  static bool ReleaseInstance(engine::GameObject* instance);
+
   // Forgets the catalogue; the next call reads it again.
   static void ClearResourceLocators();
 };

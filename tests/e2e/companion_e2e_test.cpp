@@ -226,6 +226,30 @@ TEST_F(CompanionEndToEnd, APublishedNewerVersionShowsUpdateApp) {
   EXPECT_TRUE(Has(r.trace, "popup", "UpdateApp", "hide")) << "the settings check's popup closes with the back button";
 }
 
+// A seeded run steps exactly 1/fps of game time per frame, however long a frame takes for real.
+TEST_F(CompanionEndToEnd, ASeededRunStepsAFixedFrameTime) {
+  StartServer();
+  const fs::path file = _folder / "scenario-seeded.txt";
+  const fs::path trace = _folder / "trace-seeded.jsonl";
+  const fs::path err = _folder / "stderr-seeded.txt";
+  std::ofstream(file) << "until scene Main\nwait 0.25\nevent AfterTheWait\nquit\n";
+  const int status = std::system((Command(trace, err) + " --seed 7 --script " + Quote(file) + " >/dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(err);
+  const auto records = ReadTrace(trace);
+  ASSERT_GT(records.size(), 3u);
+  for (const auto& r : records) {
+    const int64_t frame = r["frame"].get<int64_t>();
+    EXPECT_DOUBLE_EQ(r["time"].get<double>(), static_cast<double>(std::max<int64_t>(frame - 1, 0)) / 120) << r.dump();
+  }
+  // The wait counted frames of game time: 0.25 s at 120 frames per second.
+  const json* main = Find(records, "scene", "Main", "load");
+  const json* after = Find(records, "event", "AfterTheWait");
+  ASSERT_TRUE(main && after);
+  const int64_t frames = (*after)["frame"].get<int64_t>() - (*main)["frame"].get<int64_t>();
+  EXPECT_GE(frames, 30);
+  EXPECT_LE(frames, 32);
+}
+
 TEST_F(CompanionEndToEnd, AFailedWaitEndsTheScenarioWithItsLine) {
   StartServer();
   RunResult r =

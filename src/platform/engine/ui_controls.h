@@ -57,6 +57,7 @@ struct Sprite {
   Rect rect;
   Vector2 pivot{0.5f, 0.5f};
   TexturePtr texture;
+  float pixelsPerUnit = 100;  // texture pixels per world unit, for sprites drawn in the world
 };
 
 using SpritePtr = std::shared_ptr<const Sprite>;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,6 +66,8 @@ struct ContentState {
   std::string catalogError;
   int catalogGeneration = 0;
   std::map<std::string, std::shared_ptr<BundleFetch>> inFlight;
+  // Instances made by key, each with the load it came from.
+  std::vector<std::pair<engine::Handle<engine::GameObject>, content::AssetOperationHandle>> instances;
 };
 
 ContentState& S() { return engine::ProcessState::Of<ContentState>(); }
@@ -497,6 +500,36 @@ AssetOperationHandle Addressables::LoadAssetAsync(std::string key) {
   auto op = std::make_shared<runtime::AssetOp>();
   runtime::RunLoadAsset(std::move(key), op).Forget("load asset");
   return AssetOperationHandle(op);
+}
+
+engine::Task<engine::GameObject*> Addressables::InstantiateAsync(std::string key, engine::GameObject* parent) {
+  const engine::Handle<engine::GameObject> parentHandle(parent);
+  AssetOperationHandle load = LoadAssetAsync(key);
+  co_await load;
+  if (load.Status() != AsyncOperationStatus::Succeeded || !load.Result()) {
+    engine::Debug::LogError("The template of " + key + " could not be loaded: " + load.Error());
+    co_return nullptr;
+  }
+  if (parent && (!parentHandle || parentHandle->IsDestroyRequested())) {
+    engine::Debug::LogWarning("The template of " + key + " was loaded for a parent that is gone");
+    co_return nullptr;
+  }
+  engine::GameObject* instance = load.Result()->Instantiate(parent);
+  auto& instances = S().instances;
+  std::erase_if(instances, [](const auto& entry) { return !entry.first; });  // destroyed otherwise
+  instances.emplace_back(instance, std::move(load));
+  co_return instance;
+}
+
+bool Addressables::ReleaseInstance(engine::GameObject* instance) {
+  if (!instance) return false;
+  auto& instances = S().instances;
+  auto it =
+      std::find_if(instances.begin(), instances.end(), [&](const auto& entry) { return entry.first == instance; });
+  if (it == instances.end()) return false;
+  instances.erase(it);
+  engine::Object::Destroy(instance);
+  return true;
 }
 
 void Addressables::ClearResourceLocators() { S().catalog.reset(); }

@@ -21,4 +21,12 @@ void RealClock::WaitNextFrame() {
   std::this_thread::sleep_until(_nextFrame);
 }
 
+FixedStepClock::FixedStepClock(double fps, bool paced)
+    : _fps(fps > 0 ? fps : 60.0), _pace(paced ? _fps : 0.0), _paced(paced) {}
+
+void FixedStepClock::WaitNextFrame() {
+  if (_paced) _pace.WaitNextFrame();
+  ++_frames;
+}
+
 }  // namespace runtime

@@ -37,4 +37,20 @@ class RealClock final : public engine::IClock {
   Clock::duration _frame;
 };
 
+// Time that moves exactly one frame per frame, so that a seeded run sees the same times on
+// every machine; paced, it also waits for each frame in real time (never catching up).
+class FixedStepClock final : public engine::IClock {
+ public:
+  explicit FixedStepClock(double fps = 60.0, bool paced = true);
+  double Now() override { return static_cast<double>(_frames) / _fps; }
+  void WaitNextFrame() override;
+  double frameSeconds() const { return 1.0 / _fps; }
+
+ private:
+  double _fps;
+  int64_t _frames = 0;
+  RealClock _pace;
+  bool _paced;
+};
+
 }  // namespace runtime

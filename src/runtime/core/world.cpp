@@ -479,12 +479,16 @@ void World::RunContacts() {
   if (_colliders.size() < 2) return;
   for (auto& [pair, touching] : _contacts) touching = false;
   std::vector<std::pair<Handle<Collider2D>, Handle<Collider2D>>> entered, stayed, exited;
-  for (size_t i = 0; i < _colliders.size(); ++i) {
-    Collider2D* a = _colliders[i];
-    if (!a->isActiveAndEnabled()) continue;
-    for (size_t j = i + 1; j < _colliders.size(); ++j) {
-      Collider2D* b = _colliders[j];
-      if (!b->isActiveAndEnabled() || !a->Overlaps(*b)) continue;
+  // Colliders of bodies that are not simulated touch nothing; their contacts end below.
+  std::vector<Collider2D*> live;
+  live.reserve(_colliders.size());
+  for (Collider2D* c : _colliders)
+    if (c->isActiveAndEnabled() && c->simulated()) live.push_back(c);
+  for (size_t i = 0; i < live.size(); ++i) {
+    Collider2D* a = live[i];
+    for (size_t j = i + 1; j < live.size(); ++j) {
+      Collider2D* b = live[j];
+      if (!a->Overlaps(*b)) continue;
       auto key = a < b ? std::make_pair(a, b) : std::make_pair(b, a);
       auto [it, fresh] = _contacts.emplace(key, true);
       it->second = true;

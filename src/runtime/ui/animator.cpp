@@ -1,5 +1,8 @@
 #include "platform/engine/animator.h"
 
+#include "platform/engine/component_registry.h"
+#include "platform/engine/time.h"
+
 namespace engine {
 
 void Animator::SetBool(const std::string& name, bool value) {
@@ -46,5 +49,33 @@ Animator::ParameterType Animator::parameterType(const std::string& name) const {
   auto it = _parameters.find(name);
   return it == _parameters.end() ? ParameterType::Float : it->second.type;
 }
+
+void Animator::Play(const std::string& state, float normalizedTime) {
+  _state = state;
+  auto it = _lengths.find(state);
+  const double length = it == _lengths.end() || it->second <= 0 ? 1.0 : it->second;
+  _stateTime = normalizedTime * length;
+}
+
+double Animator::normalizedTime() const {
+  auto it = _lengths.find(_state);
+  const double length = it == _lengths.end() || it->second <= 0 ? 1.0 : it->second;
+  return _stateTime / length;
+}
+
+void Animator::Update() {
+  if (!_state.empty()) _stateTime += Time::deltaTime() * speed;
+}
+
+namespace {
+
+const ComponentType& kAnimator =
+    RegisterComponent<Animator>("Animator")
+        .Field("speed", &Animator::speed)
+        .Operation("Play", static_cast<void (Animator::*)(const std::string&)>(&Animator::Play))
+        .Operation("SetTrigger", &Animator::SetTrigger)
+        .Operation("ResetTrigger", &Animator::ResetTrigger);
+
+}  // namespace
 
 }  // namespace engine

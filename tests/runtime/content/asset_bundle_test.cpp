@@ -213,4 +213,57 @@ TEST_F(AssetBundleTest, AddressableTemplatesByKey) {
   }
 }
 
+TEST_F(AssetBundleTest, AReleasedTemplateHandleReadsEmptyAndItsLoadStillEnds) {
+  auto loaded = content::Addressables::LoadAssetAsync("Menu");
+  ASSERT_TRUE(tw.StepUntilAnswered([&] { return loaded.IsDone(); }));
+  engine::TemplatePtr kept = loaded.Result();
+  ASSERT_TRUE(kept);
+  content::Addressables::Release(loaded);
+  EXPECT_FALSE(loaded.IsValid());
+  EXPECT_FALSE(loaded.Result());
+  EXPECT_EQ(loaded.Status(), content::AsyncOperationStatus::Failed);
+  EXPECT_EQ(kept->path(), "Second");       // what was taken before stays with its holder
+  content::Addressables::Release(loaded);  // twice: nothing
+
+  // Released while loading: the load ends by itself and the bundle it cached serves the next one.
+  auto early = content::Addressables::LoadAssetAsync("First");
+  content::AsyncOperationHandle asBase = early;
+  content::Addressables::Release(early);
+  EXPECT_FALSE(early.IsValid());
+  ASSERT_TRUE(asBase.IsValid());  // another copy keeps the operation
+  ASSERT_TRUE(tw.StepUntilAnswered([&] { return asBase.IsDone(); }));
+  EXPECT_EQ(asBase.Status(), content::AsyncOperationStatus::Succeeded) << asBase.Error();
+  content::Addressables::Release(asBase);
+  auto again = content::Addressables::LoadAssetAsync("First");
+  ASSERT_TRUE(tw.StepUntilAnswered([&] { return again.IsDone(); }));
+  EXPECT_EQ(again.Result()->path(), "First");
+}
+
+TEST_F(AssetBundleTest, InstancesByKeyAreReleasedOnlyOnce) {
+  tw.LoadEmptyScene();
+  auto* holder = engine::GameObject::Create("Holder");
+  auto made = content::Addressables::InstantiateAsync("Menu", holder);
+  engine::GameObject* instance = tw.Await(made);
+  ASSERT_TRUE(instance);
+  EXPECT_EQ(instance->name(), "Second");
+  EXPECT_EQ(instance->parent(), holder);
+
+  EXPECT_FALSE(content::Addressables::ReleaseInstance(holder));  // not made by key
+  EXPECT_FALSE(content::Addressables::ReleaseInstance(nullptr));
+  engine::Handle<engine::GameObject> watched(instance);
+  EXPECT_TRUE(content::Addressables::ReleaseInstance(instance));
+  EXPECT_FALSE(content::Addressables::ReleaseInstance(instance));
+  tw.Step();
+  EXPECT_FALSE(watched);
+  EXPECT_TRUE(holder->children().empty());
+
+  // A key without a template, and a parent on its way out, make nothing.
+  auto unknown = content::Addressables::InstantiateAsync("Unknown");
+  EXPECT_EQ(tw.Await(unknown), nullptr);
+  auto* doomed = engine::GameObject::Create("Doomed");
+  engine::Object::Destroy(doomed);
+  auto orphan = content::Addressables::InstantiateAsync("First", doomed);
+  EXPECT_EQ(tw.Await(orphan), nullptr);
+}
+
 }  // namespace

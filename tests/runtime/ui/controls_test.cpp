@@ -100,4 +100,26 @@ TEST_F(ControlsTest, AnimatorKeepsParametersByKindAndConsumesTriggers) {
   EXPECT_EQ(a->parameterType("Stage"), Animator::ParameterType::Int);
 }
 
+TEST_F(ControlsTest, AnimatorStateTimeRunsAtItsSpeedAndRestartsOnPlay) {
+  auto* a = go->AddComponent<Animator>();
+  w.Step(3);
+  EXPECT_EQ(a->currentStateName(), "");
+  EXPECT_EQ(a->stateTime(), 0);  // no state: no time
+  a->SetStateLength("Run", 0.5f);
+  a->Play("Run");
+  w.Step(6);
+  EXPECT_TRUE(a->IsInState("Run"));
+  EXPECT_NEAR(a->stateTime(), 0.1, 1e-6);
+  EXPECT_NEAR(a->normalizedTime(), 0.2, 1e-6);
+  a->speed = 0;  // paused where it is
+  w.Step(6);
+  EXPECT_NEAR(a->stateTime(), 0.1, 1e-6);
+  a->speed = 2;
+  w.Step(3);
+  EXPECT_NEAR(a->stateTime(), 0.2, 1e-6);
+  a->Play("Hit", 0.5f);  // a state of no given length lasts a second
+  EXPECT_EQ(a->currentStateName(), "Hit");
+  EXPECT_NEAR(a->stateTime(), 0.5, 1e-6);
+}
+
 }  // namespace
