@@ -11,8 +11,24 @@
 
 namespace fuzzing {
 
+// Control bytes (a NUL among them) shown as \xNN, so the whole input reaches the log.
+inline std::string Printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\n') {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 [[noreturn]] inline void Fail(const char* what, std::string_view detail) {
-  std::fprintf(stderr, "%s\n%.*s\n", what, static_cast<int>(detail.size()), detail.data());
+  std::fprintf(stderr, "%s\n%s\n", what, Printable(detail).c_str());
   std::abort();
 }
 
