@@ -21,7 +21,7 @@ target_compile_options(companion_options INTERFACE -fstack-protector-strong)
 target_link_options(companion_options INTERFACE LINKER:-z,relro LINKER:-z,now)
 if(NOT COMPANION_SANITIZE)
   target_compile_options(companion_options INTERFACE
-    $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
 
 if(COMPANION_SANITIZE)
