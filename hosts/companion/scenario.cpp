@@ -96,8 +96,7 @@ std::optional<Command> ParseLine(const std::string& raw, int number, std::string
     if (engine::KeyCodeFromName(c.args[0]) == engine::KeyCode::None) return bad("unknown key " + c.args[0]);
   } else if (c.verb == "date") {
     if (n != 1 || !engine::Date::Parse(c.args[0])) return bad("expected: date YYYY-MM-DD");
-  } else if (c.verb == "back" || c.verb == "offline" || c.verb == "online" || c.verb == "quit" ||
-             c.verb == "dump") {
+  } else if (c.verb == "back" || c.verb == "offline" || c.verb == "online" || c.verb == "quit" || c.verb == "dump") {
     if (n != 0) return bad("takes no arguments");
   } else {
     return bad("unknown command");

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "app/network/bearer_token.h"
+#include "platform/build_settings.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/process_state.h"
 #include "platform/engine/task.h"
 #include "platform/engine/ui_controls.h"
-#include "platform/build_settings.h"
 
 class AdminPanel : public engine::Component {
  public:

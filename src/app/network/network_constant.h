@@ -3,8 +3,8 @@
 // and the server paths the whole application uses.
 #include <string>
 
-#include "platform/engine/process_state.h"
 #include "platform/build_settings.h"
+#include "platform/engine/process_state.h"
 
 namespace TesmarGroup::Network {
 

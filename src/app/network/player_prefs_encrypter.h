@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/build_settings.h"
 #include "platform/engine/component.h"
 #include "platform/engine/process_state.h"
-#include "platform/build_settings.h"
 
 namespace TesmarGroup::Utiles {
 
