@@ -3,6 +3,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "TesmarGroup.LoadingScreen/loading_screen_manager.h"
 #include "app/account/account.h"
 #include "app/account/user_information.h"
 #include "app/network/bearer_token.h"
@@ -132,6 +133,10 @@ void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics)
     if (e.parameter) fields["value"] = e.parameter->value;
     Write("analytics", std::move(fields));
   });
+  _loadingSub = TesmarGroup::LoadingScreen::LoadingScreenManager::OnLoadingChanged.Subscribe(
+      [this](const std::string& action, float progress) {
+        Write("loading", {{"action", action}, {"progress", progress}});
+      });
   _alive = std::make_shared<bool>(true);
   _logSub = engine::Debug::AddListener([this, alive = _alive](engine::LogLevel level, const std::string& text) {
     // The records are kept and written on the main thread only (the scenario reads them there);
@@ -195,6 +200,7 @@ void Trace::Detach() {
   ui::Popups::Notifications().Unsubscribe(_popupSub);
   ui::GameEvents::Sent().Unsubscribe(_eventSub);
   TesmarGroup::Network::Account::OnUpdateAccountStatus.Unsubscribe(_statusSub);
+  TesmarGroup::LoadingScreen::LoadingScreenManager::OnLoadingChanged.Unsubscribe(_loadingSub);
   if (_world) _world->RemoveSceneListener(_sceneSub);
   if (_world) _world->RemoveTemplateSceneListener(_templateSceneSub);
   if (_analytics) _analytics->RemoveListener(_analyticsSub);
