@@ -8,9 +8,11 @@
 #include "app/ui/bottom_menu.h"
 #include "app/ui/dropdown.h"
 #include "app/ui/swipe_element.h"
+#include "app/ui/tweened_dropdown.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 #include "platform/ui_views.h"
+#include "runtime/devices/tween_engine.h"
 #include "tests/support/world/test_world.h"
 
 using namespace engine;
@@ -112,6 +114,46 @@ TEST_F(MenusTest, ASectionFollowsItsContentsSizeAndReportsProgress) {
   section->dropdownContent->sizeDelta = {300, 120};
   tw.Step();
   EXPECT_FLOAT_EQ(section->height(), 170);
+}
+
+TEST_F(MenusTest, ATweenedSectionOpensThenFadesAndClosesTheOtherWayRound) {
+  runtime::TweenEngine tweens(tw.world());
+  tween::Tweening::Set(&tweens);
+  // Under a screen canvas, so that the content's own canvas is a nested one.
+  auto* screen = GameObject::Create("Canvas");
+  screen->AddComponent<RectTransform>();
+  screen->AddComponent<Canvas>();
+  auto* object = GameObject::Create("Tweened", screen);
+  object->AddComponent<RectTransform>()->sizeDelta = {300, 50};
+  auto* section = object->AddComponent<DropdownMenuElement>();
+  section->duration = 0.2f;
+  auto* header = GameObject::Create("Header", object)->AddComponent<RectTransform>();
+  header->sizeDelta = {300, 50};
+  auto* content = GameObject::Create("Content", object)->AddComponent<RectTransform>();
+  content->sizeDelta = {300, 200};
+  section->buttonArea = header;
+  section->dropdownContent = content;
+  std::vector<float> progress;
+  section->OnProgressorChange.AddListener([&](float p) { progress.push_back(p); });
+  tw.Step();
+  EXPECT_FALSE(section->IsShowed());
+  EXPECT_EQ(progress, std::vector<float>{0});
+
+  section->TryChangeState();
+  EXPECT_TRUE(section->IsShowed());  // the content's canvas comes on at once
+  tw.Step(12);
+  EXPECT_FLOAT_EQ(section->height(), 250);
+  EXPECT_FLOAT_EQ(content->GetComponent<CanvasGroup>()->alpha, 1);
+  EXPECT_NEAR(progress.back(), 1, 1e-4);
+
+  section->TryChangeState();
+  tw.Step(2);
+  EXPECT_TRUE(section->IsShowed());  // fading out
+  tw.Step(12);
+  EXPECT_FALSE(section->IsShowed());
+  EXPECT_FLOAT_EQ(section->height(), 50);
+  EXPECT_NEAR(progress.back(), 0, 1e-4);
+  tween::Tweening::Reset(&tweens);
 }
 
 TEST_F(MenusTest, BottomMenuSendsItsEventOnceAndFollowsTheShownView) {
