@@ -53,6 +53,7 @@ std::optional<std::string> Trace::MatchKey(const json& record) {
                        : kind == "log"     ? "text"
                        : kind == "prefs"   ? "key"
                        : kind == "request" ? "url"
+                       : kind == "loading" ? "action"
                                            : "name";
   auto it = record.find(member);
   if (it == record.end() || !it->is_string()) return std::nullopt;

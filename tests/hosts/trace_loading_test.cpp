@@ -41,6 +41,7 @@ TEST(TraceLoadingTest, ThePackagedLookShowsAndHidesWithItsProgressInTheTrace) {
   EXPECT_EQ(loading[1]["progress"], 0.75);
   EXPECT_EQ(loading[2]["action"], "hide");
   EXPECT_EQ(loading[2]["progress"], 1.0);
+  EXPECT_EQ(companion::Trace::MatchKey(loading[2]), "hide");  // what `until loading hide` waits for
   auto* look = engine::SceneManager::loadedScenes().back()->Find("LoadingScreenCanvas/LoadingScreen");
   ASSERT_NE(look, nullptr);
   trace.Detach();
