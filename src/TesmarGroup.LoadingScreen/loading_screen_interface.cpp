@@ -2,9 +2,8 @@
 
 #include <memory>
 
-#include "platform/engine/component_registry.h"
-
 #include "TesmarGroup.LoadingScreen/loading_screen_manager.h"
+#include "platform/engine/component_registry.h"
 
 namespace TesmarGroup::LoadingScreen {
 

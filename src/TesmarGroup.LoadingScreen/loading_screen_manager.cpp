@@ -130,9 +130,9 @@ const engine::ComponentType& kLoadingScreenManager =
         .Operation("RemoveLoading", &LoadingScreenManager::RemoveLoading)
         .Operation("RemoveAllLoadings", &LoadingScreenManager::RemoveAllLoadings);
 
-const engine::ComponentType& kLoadingPopup = engine::RegisterComponent<LoadingPopup>(
-                                                 "TesmarGroup.LoadingScreen.LoadingPopup")
-                                                 .Field("screen", &LoadingPopup::screen)
-                                                 .Field("progressBar", &LoadingPopup::progressBar);
+const engine::ComponentType& kLoadingPopup =
+    engine::RegisterComponent<LoadingPopup>("TesmarGroup.LoadingScreen.LoadingPopup")
+        .Field("screen", &LoadingPopup::screen)
+        .Field("progressBar", &LoadingPopup::progressBar);
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "TesmarGroup.LoadingScreen/loading_screen_manager.h"
-#include "hosts/companion/app_scenes.h"
 #include "hosts/companion/trace.h"
+#include "runtime/content/content_loader.h"
 #include "runtime/devices/recording_analytics.h"
 #include "tests/support/world/test_world.h"
 
@@ -15,7 +15,7 @@ using TesmarGroup::LoadingScreen::LoadingScreenManager;
 
 TEST(TraceLoadingTest, ThePackagedLookShowsAndHidesWithItsProgressInTheTrace) {
   testkit::TestWorld tw{0.1};
-  companion::RegisterAppScenes();
+  ASSERT_TRUE(static_cast<bool>(runtime::LoadPackagedContent(std::string(COMPANION_SOURCE_DIR) + "/content")));
   tw.LoadEmptyScene();
   runtime::RecordingAnalytics analytics;
   companion::Trace trace{""};

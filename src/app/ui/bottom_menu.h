@@ -29,6 +29,8 @@ class ViewMessageListener : public engine::Component {
 class BottomMenuController : public ViewMessageListener {
  public:
   void ChangeView(BottomButton newView);
+  // For a button's design-time event: the view by its number (1 Main .. 5 Missions).
+  void ChangeViewByNumber(int newView) { ChangeView(static_cast<BottomButton>(newView)); }
   BottomButton currentState() const { return _currentState; }
 
  protected:
