@@ -31,7 +31,8 @@ std::vector<std::string> CompletionCandidates(std::string_view before, std::stri
   } else if (words.size() == 1 && words[0] == "popup") {
     offer("hide");
   } else if (words.size() == 1 && words[0] == "until") {
-    for (const char* kind : {"view", "popup", "event", "scene", "analytics", "request", "status", "log", "prefs"})
+    for (const char* kind :
+         {"view", "popup", "event", "scene", "analytics", "request", "status", "log", "prefs", "loading"})
       offer(kind);
   }
   return out;

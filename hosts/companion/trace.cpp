@@ -3,6 +3,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "TesmarGroup.LoadingScreen/loading_screen_manager.h"
 #include "app/account/account.h"
 #include "app/account/user_information.h"
 #include "app/network/bearer_token.h"
@@ -53,6 +54,7 @@ std::optional<std::string> Trace::MatchKey(const json& record) {
                        : kind == "log"     ? "text"
                        : kind == "prefs"   ? "key"
                        : kind == "request" ? "url"
+                       : kind == "loading" ? "action"
                                            : "name";
   auto it = record.find(member);
   if (it == record.end() || !it->is_string()) return std::nullopt;
@@ -133,6 +135,10 @@ void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics)
     if (e.parameter) fields["value"] = e.parameter->value;
     Write("analytics", std::move(fields));
   });
+  _loadingSub = TesmarGroup::LoadingScreen::LoadingScreenManager::OnLoadingChanged.Subscribe(
+      [this](const std::string& action, float progress) {
+        Write("loading", {{"action", action}, {"progress", progress}});
+      });
   _alive = std::make_shared<bool>(true);
   _logSub = engine::Debug::AddListener([this, alive = _alive](engine::LogLevel level, const std::string& text) {
     // The records are kept and written on the main thread only (the scenario reads them there);
@@ -204,6 +210,7 @@ void Trace::Detach() {
   ui::Popups::Notifications().Unsubscribe(_popupSub);
   ui::GameEvents::Sent().Unsubscribe(_eventSub);
   TesmarGroup::Network::Account::OnUpdateAccountStatus.Unsubscribe(_statusSub);
+  TesmarGroup::LoadingScreen::LoadingScreenManager::OnLoadingChanged.Unsubscribe(_loadingSub);
   if (_world) _world->RemoveSceneListener(_sceneSub);
   if (_world) _world->RemoveTemplateSceneListener(_templateSceneSub);
   if (_analytics) _analytics->RemoveListener(_analyticsSub);

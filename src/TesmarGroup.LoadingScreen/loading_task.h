@@ -23,7 +23,8 @@ class LoadingTask {
 class TimeLoadingTask : public LoadingTask {
  public:
   TimeLoadingTask(std::string taskName, float maxDuration, std::string loadingScreenName = {});
-  // Strictly more than the duration has passed since construction.
+  // Strictly more than the duration has passed since construction, on the engine's monotonic
+  // real-time clock: a wall clock set back would keep the cover up.
   bool IsDone() const override;
   float GetProcent() const override { return 0; }
 
@@ -38,11 +39,14 @@ class FuncLoadingTask : public LoadingTask {
   using Loading = std::function<std::pair<bool, float>()>;
   FuncLoadingTask(std::string taskName, Loading loading, std::string loadingScreenName = {})
       : LoadingTask(std::move(taskName), std::move(loadingScreenName)), _loading(std::move(loading)) {}
-  bool IsDone() const override { return !_loading || _loading().first; }
-  float GetProcent() const override { return _loading ? _loading().second : 0.0f; }
+  // A function that throws counts as done (and is logged once): it would throw every frame.
+  bool IsDone() const override;
+  float GetProcent() const override;
 
  private:
+  bool Ask(std::pair<bool, float>& answer) const;
   Loading _loading;
+  mutable bool _failed = false;
 };
 
 }  // namespace TesmarGroup::LoadingScreen

@@ -300,3 +300,19 @@ const engine::ComponentType& kGameEventSender =
 }  // namespace
 
 }  // namespace ui
+
+namespace ui {
+
+namespace {
+
+const engine::ComponentType& kUIPopup = engine::RegisterComponent<UIPopup>("UIPopup")
+                                            .Field("popupName", &UIPopup::popupName)
+                                            .Field("showDuration", &UIPopup::showDuration)
+                                            .Field("hideDuration", &UIPopup::hideDuration)
+                                            .Field("destroyAfterHide", &UIPopup::destroyAfterHide)
+                                            .Operation("Show", &UIPopup::Show)
+                                            .Operation("Hide", &UIPopup::Hide);
+
+}  // namespace
+
+}  // namespace ui
