@@ -68,6 +68,10 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   }
   // Also integers beyond 64 bits; `text` is the number as written.
   bool number_float(number_float_t value, const string_t& text) override {
+    if (ExponentTooLong(text)) {
+      _error = "number with an exponent of more than 19 digits: " + text;
+      return false;
+    }
     Node& node = AddNumber(Node::Number::Float);
     node.floatValue = value;
     node.text = text;
@@ -100,6 +104,16 @@ class TreeBuilder final : public nlohmann::json_sax<Json> {
   }
 
  private:
+  // The simdjson backend refuses exponents of more than 19 digits (leading zeros count), so
+  // this one does too: both read the same documents.
+  static bool ExponentTooLong(const std::string& text) {
+    const auto e = text.find_first_of("eE");
+    if (e == std::string::npos) return false;
+    std::size_t digits = 0;
+    for (std::size_t i = e + 1; i < text.size(); ++i)
+      if (text[i] >= '0' && text[i] <= '9') ++digits;
+    return digits > 19;
+  }
   Node& Add() {
     if (_open.empty()) return _root;
     Node& parent = *_open.back();

@@ -226,6 +226,16 @@ TEST_P(JsonReading, NumberIntoStringKeepsItsText) {
   }
 }
 
+TEST_P(JsonReading, ExponentsOfMoreThanNineteenDigitsAreRefused) {
+  const auto read = [&](const std::string& number) {
+    return json::Deserialize<Catalogue>(R"({"id":4,"previewImage":"p","name":)" + number + "}", Options()).Ok();
+  };
+  EXPECT_TRUE(read("1e-0000000000000000001"));  // 19 digits
+  EXPECT_TRUE(read("1E+0000000000000000001"));
+  for (const char* number : {"1e-0000000000000000000001", "1e-18446744073709551617", "1E00000000000000000001"})
+    EXPECT_FALSE(read(number)) << number;
+}
+
 TEST_P(JsonReading, RepeatedKeysAreReadInOrderSoTheLastOneWins) {
   struct Case {
     std::string text;
