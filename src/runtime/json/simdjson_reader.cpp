@@ -2,6 +2,7 @@
 // with no document tree in between.
 #include <simdjson.h>
 
+#include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -37,6 +38,15 @@ std::string_view RawToken(ondemand::document& document) {
   std::string_view token;
   if (document.raw_json_token().get(token) != simdjson::SUCCESS) return {};
   return token;
+}
+
+std::size_t MantissaDigits(std::string_view token) {
+  std::size_t digits = 0;
+  for (char c : token) {
+    if (c == 'e' || c == 'E') break;
+    if (c >= '0' && c <= '9') ++digits;
+  }
+  return digits;
 }
 
 std::string_view TrimRight(std::string_view text) {
@@ -82,7 +92,15 @@ class OnDemandReader final : public ValueReader {
 
   Status ReadDouble(double& out) override {
     if (Status status = Expect(ValueKind::Number, "a number"); !status) return status;
+    std::string_view token = TrimRight(RawToken(_value));
     if (auto error = _value.get_double().get(out)) return Malformed(error);
+    // simdjson's portable kernel misreads some mantissas longer than 19 digits (a 57-digit
+    // 0.777... came back as 8e-39); the standard library reads those exactly.
+    if (MantissaDigits(token) > 19) {
+      double exact = 0;
+      auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), exact);
+      if (ec == std::errc() && end == token.data() + token.size()) out = exact;
+    }
     return {};
   }
 

@@ -226,6 +226,15 @@ TEST_P(JsonReading, NumberIntoStringKeepsItsText) {
   }
 }
 
+TEST_P(JsonReading, LongMantissasReadAsTheNearestDouble) {
+  for (const std::string text : {"0.777777777777777777777777777777777777777777777777777777775",
+                                 "123456789012345678901234567890.5", "1.00000000000000000000000000001e-5"}) {
+    auto read = json::Deserialize<Profile>(R"({"Ratio":)" + text + "}", Options());
+    ASSERT_TRUE(read.Ok()) << text << ": " << read.Error();
+    EXPECT_EQ(read->Ratio, static_cast<float>(std::stod(text))) << text;
+  }
+}
+
 TEST_P(JsonReading, ExponentsOfMoreThanNineteenDigitsAreRefused) {
   const auto read = [&](const std::string& number) {
     return json::Deserialize<Catalogue>(R"({"id":4,"previewImage":"p","name":)" + number + "}", Options()).Ok();
