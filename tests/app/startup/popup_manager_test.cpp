@@ -244,7 +244,6 @@ TEST_F(PopupManagerTest, LoaderHelperFollowsTheSharedStateUntilDestroyed) {
   PopuLoaderHelper::SetState(true);
   EXPECT_TRUE(loader->isHidden()) << "a destroyed helper no longer reacts";
   EXPECT_EQ(PopuLoaderHelper::UpdateState().subscriberCount(), 0);
-  PopuLoaderHelper::SetState(false);
 }
 
 }  // namespace
