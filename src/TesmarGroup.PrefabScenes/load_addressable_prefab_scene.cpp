@@ -1,7 +1,7 @@
 #include "TesmarGroup.PrefabScenes/load_addressable_prefab_scene.h"
 
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager.h"
-#include "app/engagement/analytics_event_manager.h"
+#include "app/shared/analytics_event_manager.h"
 #include "platform/content.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"

@@ -4,13 +4,13 @@
 #include <exception>
 #include <string>
 
-#include "app/engagement/analytics_event_manager.h"
 #include "app/network/error_json.h"
 #include "app/network/form_body.h"
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
 #include "app/network/universal_request.h"
-#include "app/startup/popup_manager.h"
+#include "app/shared/analytics_event_manager.h"
+#include "app/shared/popup_manager.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "TesmarGroup.Utility/singleton.h"
-#include "app/account/account_status.h"
 #include "app/account/status_levels.h"
 #include "app/account/user_information.h"
 #include "app/network/account_access.h"
 #include "app/network/bearer_token.h"
+#include "app/shared/account_status.h"
 #include "platform/engine/events.h"
 #include "platform/engine/task.h"
 

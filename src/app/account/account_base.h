@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "TesmarGroup.Utility/singleton.h"
-#include "app/account/account_status.h"
 #include "app/account/user_information.h"
 #include "app/network/bearer_token.h"
+#include "app/shared/account_status.h"
 #include "platform/engine/events.h"
 #include "platform/engine/task.h"
 

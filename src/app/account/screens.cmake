@@ -18,5 +18,5 @@ companion_library(app_account_screens
     ${CMAKE_CURRENT_LIST_DIR}/screens/show_pass.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screens/text_checker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/screens/validate_email.cpp
-  PUBLIC_DEPS app_account app_analytics app_network app_startup runtime
+  PUBLIC_DEPS app_account app_shared app_network runtime
   COMPONENTS)

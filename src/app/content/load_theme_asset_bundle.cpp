@@ -1,7 +1,7 @@
 #include "app/content/load_theme_asset_bundle.h"
 
 #include "app/network/network_constant.h"
-#include "app/startup/popup_manager.h"
+#include "app/shared/popup_manager.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"

@@ -1,6 +1,6 @@
 #include "app/engagement/analytic_button_trigger.h"
 
-#include "app/engagement/analytics_event_manager.h"
+#include "app/shared/analytics_event_manager.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"
 

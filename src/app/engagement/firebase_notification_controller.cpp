@@ -1,8 +1,8 @@
 #include "app/engagement/firebase_notification_controller.h"
 
 #include "app/account/account.h"
-#include "app/engagement/analytics_event_manager.h"
 #include "app/engagement/catch_dynamic_links.h"
+#include "app/shared/analytics_event_manager.h"
 #include "platform/android.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"

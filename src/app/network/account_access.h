@@ -2,8 +2,8 @@
 // What the request layer needs of the account: its status, its token record and the token
 // refresh. The account installs itself in the locator while it lives; no account installed
 // reads as not signed in.
-#include "app/account/account_status.h"
 #include "app/network/bearer_token.h"
+#include "app/shared/account_status.h"
 #include "platform/engine/task.h"
 
 namespace TesmarGroup::Network {

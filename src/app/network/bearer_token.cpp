@@ -7,7 +7,7 @@
 #include "app/network/network_constant.h"
 #include "app/network/player_prefs_encrypter.h"
 #include "app/network/universal_request.h"
-#include "app/startup/popup_manager.h"
+#include "app/shared/popup_manager.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/startup/popup_manager.h"
+#include "app/shared/popup_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/process_state.h"

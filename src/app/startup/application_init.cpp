@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/network/internet_connection.h"
-#include "app/startup/popup_manager.h"
+#include "app/shared/popup_manager.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 

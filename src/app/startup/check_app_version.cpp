@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "app/network/network_constant.h"
+#include "app/shared/popup_manager.h"
 #include "app/startup/addressable_util.h"
-#include "app/startup/popup_manager.h"
 #include "platform/content.h"
 #include "platform/engine/application.h"
 #include "platform/engine/component_registry.h"

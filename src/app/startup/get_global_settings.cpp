@@ -1,9 +1,9 @@
 #include "app/startup/get_global_settings.h"
 
 #include "app/network/internet_connection.h"
+#include "app/shared/popup_manager.h"
 #include "app/startup/app_version.h"
 #include "app/startup/global_settings.h"
-#include "app/startup/popup_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"

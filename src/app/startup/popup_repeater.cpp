@@ -1,6 +1,6 @@
 #include "app/startup/popup_repeater.h"
 
-#include "app/startup/popup_manager.h"
+#include "app/shared/popup_manager.h"
 #include "platform/engine/component_registry.h"
 
 namespace TesmarGroup::Popup {

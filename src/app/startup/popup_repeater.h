@@ -1,6 +1,6 @@
 #pragma once
 // Shows a popup described at design time and reports its closing.
-#include "app/startup/popup_event_args.h"
+#include "app/shared/popup_event_args.h"
 #include "platform/engine/component.h"
 #include "platform/engine/events.h"
 

@@ -18,14 +18,6 @@ const engine::Color kWhite{1, 1, 1, 1};
 
 class RecoveryTest : public screentest::ScreensFixture {
  protected:
-  RecoveryTest() {
-    RestorePassword::Email.reset();
-    RestorePassword::Pincode.reset();
-  }
-  ~RecoveryTest() override {
-    RestorePassword::Email.reset();
-    RestorePassword::Pincode.reset();
-  }
   engine::GameObject* Tip() {
     auto* tip = engine::GameObject::Create("Tip");
     return tip;

@@ -70,7 +70,6 @@ class ScreensEndToEnd : public ReferenceServer, public screentest::ScreensWorld 
     Registrate::ConfigureDemo(config);
     StartAccount();
   }
-  ~ScreensEndToEnd() override { Registrate::SetDemoAccount("", ""); }
 
   template <class T>
   T* Open(T* screen) {

@@ -210,8 +210,7 @@ TEST_F(RegistrateTest, CreatedAccountSignsInWithTheSameValuesAndSucceedsOnlyOnIt
 }
 
 TEST_F(RegistrateTest, DemoSignUpMakesAnAccountFromTheTimeAndNeedsItsSettings) {
-  // Without the build settings nothing is sent.
-  Registrate::SetDemoAccount("", "");
+  // Without the build settings (a new engine has none) nothing is sent.
   screen->FakeRegistrate();
   Settle(5);
   EXPECT_EQ(server.RequestCount(), 0u);
@@ -247,7 +246,6 @@ TEST_F(RegistrateTest, DemoSignUpMakesAnAccountFromTheTimeAndNeedsItsSettings) {
   EXPECT_EQ(server.RequestCount(), before + 1);
   EXPECT_TRUE(std::regex_match(log.back(), std::regex("Can't registrate fake user[0-9]+ [0-9]+@demo.example")))
       << log.back();
-  Registrate::SetDemoAccount("", "");
 }
 
 // ---------------------------------------------------------------- adding an e-mail

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/engagement/analytic_button_trigger.h"
-#include "app/engagement/analytics_event_manager.h"
 #include "app/engagement/catch_dynamic_links.h"
+#include "app/shared/analytics_event_manager.h"
 #include "platform/engine/game_object.h"
 #include "tests/app/engagement/engagement_kit.h"
 

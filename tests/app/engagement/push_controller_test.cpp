@@ -19,13 +19,12 @@ class PushControllerTest : public engagementtest::DevicesFixture {
     tw.SetOnline(false);
     account = engine::GameObject::Create("Account")->AddComponent<Account>();
     tw.Step();
-    _info = Account::OnUpdateAccountInformation.Subscribe([this] {
+    Account::OnUpdateAccountInformation.Subscribe([this] {
       ++announcements;
       if (!engine::MainThread::IsMainThread()) ++offMainThread;
     });
   }
   ~PushControllerTest() override {
-    Account::OnUpdateAccountInformation.Unsubscribe(_info);
     if (controller) engine::Object::Destroy(controller->gameObject());
     engine::Object::Destroy(account->gameObject());
     Settle();
@@ -55,7 +54,6 @@ class PushControllerTest : public engagementtest::DevicesFixture {
   int offMainThread = 0;
 
  private:
-  int _info = -1;
 };
 
 TEST_F(PushControllerTest, StartUpSubscribesHandsTheTokenToTheAccountAndCreatesTheChannel) {

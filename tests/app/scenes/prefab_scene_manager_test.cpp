@@ -27,13 +27,9 @@ class ManagerTest : public ::testing::Test {
       engine::Resources::Register(std::string("Screens/") + name,
                                   [](engine::GameObject& root) { root.AddComponent<PrefabScene>(); });
     engine::Resources::RegisterText("PrefabSceneManager", kCatalogue);
-    _switches = engine::SceneManager::AddTemplateSceneListener(
+    engine::SceneManager::AddTemplateSceneListener(
         [this](const std::string& name, const std::string& action) { switches.push_back(name + ":" + action); });
-    _log = engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
-  }
-  ~ManagerTest() override {
-    engine::Debug::RemoveListener(_log);
-    engine::SceneManager::RemoveTemplateSceneListener(_switches);
+    engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
   }
 
   static CustomScenePtr Record(const std::string& name) { return PrefabSceneManager::Instance()->AllScenes()[name]; }
@@ -52,13 +48,10 @@ class ManagerTest : public ::testing::Test {
     return false;
   }
 
-  testkit::TestWorld tw;
+  // The records outlive the engine whose listeners write them.
   std::vector<std::string> switches;
   std::vector<std::string> log;
-
- private:
-  int _switches = -1;
-  int _log = -1;
+  testkit::TestWorld tw;
 };
 
 TEST_F(ManagerTest, AnInstanceStartsInactiveAndIsActivatedAFrameLater) {

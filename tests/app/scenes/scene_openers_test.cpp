@@ -80,7 +80,6 @@ TEST_F(OnlineListenerTest, TheLoadingTaskEndsWhenTheObjectCannotBeHad) {
 class OpenersTest : public onlinetest::OnlineFixture {
  protected:
   OpenersTest() { analytics::Analytics::Set(&recorder); }
-  ~OpenersTest() override { analytics::Analytics::Reset(&recorder); }
   runtime::RecordingAnalytics recorder;
 };
 

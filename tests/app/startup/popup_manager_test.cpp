@@ -1,4 +1,4 @@
-#include "app/startup/popup_manager.h"
+#include "app/shared/popup_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -244,7 +244,6 @@ TEST_F(PopupManagerTest, LoaderHelperFollowsTheSharedStateUntilDestroyed) {
   PopuLoaderHelper::SetState(true);
   EXPECT_TRUE(loader->isHidden()) << "a destroyed helper no longer reacts";
   EXPECT_EQ(PopuLoaderHelper::UpdateState().subscriberCount(), 0);
-  PopuLoaderHelper::SetState(false);
 }
 
 }  // namespace

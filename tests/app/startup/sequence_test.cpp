@@ -220,7 +220,6 @@ TEST_F(SequenceTest, SettingsUseBasicAuthorisationAndRetryEveryFiveSeconds) {
     if (++*calls <= 2) return testkit::ScriptedResponse{.status = 500, .body = "oops"};
     return testkit::ScriptedResponse{.status = 200, .body = R"({"androidversion":"1.2.10","IosVersion":"9.9.9"})"};
   });
-  GlobalSettings::Data.reset();
   auto* go = engine::GameObject::Create("Settings");
   go->AddComponent<GetGlobalSettings>();
   ASSERT_TRUE(Run([&] { return server.RequestCount() == 1; }, 600));

@@ -36,15 +36,13 @@ class SingletonTest : public ::testing::Test {
     SceneManager::RegisterScene("B", [](Scene&) {});
     SceneManager::LoadScene("A");
     w.Step();
-    _log = Debug::AddListener([this](LogLevel level, const std::string& text) {
+    Debug::AddListener([this](LogLevel level, const std::string& text) {
       if (level == LogLevel::Error) errors.push_back(text);
     });
   }
-  ~SingletonTest() override { Debug::RemoveListener(_log); }
 
+  std::vector<std::string> errors;  // outlives the engine whose listener writes it
   testkit::TestWorld w{0.1};
-  std::vector<std::string> errors;
-  int _log = 0;
 };
 
 TEST_F(SingletonTest, InstanceCreatesANamedObjectOnceAndFindsPlacedOnes) {

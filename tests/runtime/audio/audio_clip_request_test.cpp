@@ -18,14 +18,9 @@ class AudioClipRequestTest : public ::testing::Test {
  protected:
   AudioClipRequestTest() : transport({.caFile = server.caFile()}) {
     runtime::WebTransport::SetCurrent(&transport);
-    _pump = world.tw.world().AddPump([this] { transport.Pump(); });
+    world.tw.world().AddPump([this] { transport.Pump(); });
     mp3 = audiotest::ReadBytes(audiotest::EncodeToneMp3(folder.path(), "kolobok", {.seconds = 1.0, .rate = 22050}));
-    _log = engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
-  }
-  ~AudioClipRequestTest() override {
-    engine::Debug::RemoveListener(_log);
-    server.Stop();
-    world.tw.world().RemovePump(_pump);
+    engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
   }
 
   std::string Body() const { return {mp3.begin(), mp3.end()}; }
@@ -42,14 +37,10 @@ class AudioClipRequestTest : public ::testing::Test {
 
   audiotest::TempFolder folder;
   testkit::HttpsServer server;
+  std::vector<std::string> log;  // outlives the engine whose listener writes it
   runtime::WebTransport transport;
-  audiotest::AudioWorld world;
+  audiotest::AudioWorld world;  // ends first: the transport closes its connections before the server goes
   std::vector<uint8_t> mp3;
-  std::vector<std::string> log;
-
- private:
-  int _pump = -1;
-  int _log = -1;
 };
 
 TEST_F(AudioClipRequestTest, ADownloadBecomesAClipWithProgress) {

@@ -69,7 +69,7 @@ class AssetBundleTest : public ::testing::Test {
  protected:
   AssetBundleTest() {
     runtime::WebTransport::SetCurrent(&transport);
-    _pump = tw.world().AddPump([this] { transport.Pump(); });
+    tw.world().AddPump([this] { transport.Pump(); });
     tw.LoadEmptyScene("Boot");
     runtime::ConfigureContent({.contentBaseUrl = server.Url(""), .cacheFolder = {}});
     runtime::SetBundleReader(ReadLines);
@@ -91,7 +91,6 @@ class AssetBundleTest : public ::testing::Test {
   }
   ~AssetBundleTest() override {
     server.SetHandler({});  // it reads this fixture's state, which goes first
-    tw.world().RemovePump(_pump);
   }
   void SetBody(std::string body, int status = 200) {
     std::lock_guard lock(_mutex);
@@ -123,7 +122,6 @@ class AssetBundleTest : public ::testing::Test {
   std::mutex _mutex;
   std::string _body;
   int _status = 200;
-  int _pump = -1;
 };
 
 const std::string kHashA = "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa";

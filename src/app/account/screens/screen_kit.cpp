@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/network/form_body.h"
-#include "app/startup/popup_manager.h"
+#include "app/shared/popup_manager.h"
 
 namespace AccountScreens {
 

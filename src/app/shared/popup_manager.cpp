@@ -1,4 +1,4 @@
-#include "app/startup/popup_manager.h"
+#include "app/shared/popup_manager.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "app/engagement/analytics_event_manager.h"
+#include "app/shared/analytics_event_manager.h"
 
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"

@@ -3,7 +3,7 @@
 // the named template, then queued (or shown at once).
 #include <string>
 
-#include "app/startup/popup_event_args.h"
+#include "app/shared/popup_event_args.h"
 
 namespace TesmarGroup::Popup {
 

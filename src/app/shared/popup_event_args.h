@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/startup/event_args.h"
+#include "app/shared/event_args.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/ui_controls.h"
 
