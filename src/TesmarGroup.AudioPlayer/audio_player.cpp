@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 
@@ -136,3 +137,12 @@ std::string AudioPlayer::FormattingTime(int seconds) {
 void AudioPlayer::LateUpdate() { UpdateProgress(); }
 
 }  // namespace TesmarGroup::AudioPlayer
+
+namespace {
+
+const engine::ComponentType& kAudioPlayer =
+    engine::RegisterComponent<TesmarGroup::AudioPlayer::AudioPlayer>("TesmarGroup.AudioPlayer.AudioPlayer")
+        .Field("source", &TesmarGroup::AudioPlayer::AudioPlayer::source)
+        .Field("_fadeDuration", &TesmarGroup::AudioPlayer::AudioPlayer::_fadeDuration);
+
+}  // namespace

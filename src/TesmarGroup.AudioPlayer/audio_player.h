@@ -18,7 +18,7 @@ namespace TesmarGroup::AudioPlayer {
 class AudioPlayer : public TesmarGroup::Utiles::Singleton<AudioPlayer> {
  public:
   // Set at design time; found or added on creation.
-  engine::AudioSource* source = nullptr;
+  engine::Handle<engine::AudioSource> source;
   float _fadeDuration = 0.13f;
 
   engine::Event<std::shared_ptr<DataSong>> OnSongChange;

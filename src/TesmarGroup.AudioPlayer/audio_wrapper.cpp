@@ -1,5 +1,6 @@
 #include "TesmarGroup.AudioPlayer/audio_wrapper.h"
 
+#include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
 
@@ -30,3 +31,12 @@ void AudioWrapper::Play(std::shared_ptr<engine::AudioClip> clip) {
 }
 
 }  // namespace TesmarGroup::AudioPlayer
+
+namespace {
+
+const engine::ComponentType& kAudioWrapper =
+    engine::RegisterComponent<TesmarGroup::AudioPlayer::AudioWrapper>("TesmarGroup.AudioPlayer.AudioWrapper")
+        .Operation("Play", static_cast<void (TesmarGroup::AudioPlayer::AudioWrapper::*)()>(
+                               &TesmarGroup::AudioPlayer::AudioWrapper::Play));
+
+}  // namespace

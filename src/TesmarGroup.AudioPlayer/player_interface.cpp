@@ -1,6 +1,7 @@
 #include "TesmarGroup.AudioPlayer/player_interface.h"
 
 #include "TesmarGroup.AudioPlayer/audio_player.h"
+#include "platform/engine/component_registry.h"
 
 namespace TesmarGroup::AudioPlayer {
 
@@ -33,7 +34,7 @@ void PlayerInterface::ShowSong(const std::shared_ptr<DataSong>& song) {
   if (songName) songName->text = song->SongName();
   if (groupName) groupName->text = song->GroupName();
   if (previewImage) {
-    engine::Handle<engine::Image> image(previewImage);
+    engine::Handle<engine::Image> image = previewImage;
     song->LoadSprite([image](engine::SpritePtr sprite) {
       if (auto* target = image.Get(); target && sprite) target->sprite = std::move(sprite);
     });
@@ -56,3 +57,22 @@ void PlayerInterface::LateUpdate() {
 }
 
 }  // namespace TesmarGroup::AudioPlayer
+
+namespace {
+
+const engine::ComponentType& kPlayerInterface =
+    engine::RegisterComponent<TesmarGroup::AudioPlayer::PlayerInterface>("TesmarGroup.AudioPlayer.PlayerInterface")
+        .Field("songName", &TesmarGroup::AudioPlayer::PlayerInterface::songName)
+        .Field("groupName", &TesmarGroup::AudioPlayer::PlayerInterface::groupName)
+        .Field("currentTime", &TesmarGroup::AudioPlayer::PlayerInterface::currentTime)
+        .Field("maxTime", &TesmarGroup::AudioPlayer::PlayerInterface::maxTime)
+        .Field("songText", &TesmarGroup::AudioPlayer::PlayerInterface::songText)
+        .Field("btnPlay", &TesmarGroup::AudioPlayer::PlayerInterface::btnPlay)
+        .Field("btnPause", &TesmarGroup::AudioPlayer::PlayerInterface::btnPause)
+        .Field("playerSlider", &TesmarGroup::AudioPlayer::PlayerInterface::playerSlider)
+        .Field("previewImage", &TesmarGroup::AudioPlayer::PlayerInterface::previewImage)
+        .Operation("ChangePlayState", &TesmarGroup::AudioPlayer::PlayerInterface::ChangePlayState)
+        .Operation("NextSong", &TesmarGroup::AudioPlayer::PlayerInterface::NextSong)
+        .Operation("PreviousSong", &TesmarGroup::AudioPlayer::PlayerInterface::PreviousSong);
+
+}  // namespace

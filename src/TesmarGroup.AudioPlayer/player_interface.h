@@ -12,15 +12,15 @@ namespace TesmarGroup::AudioPlayer {
 
 class PlayerInterface : public engine::Component {
  public:
-  engine::Text* songName = nullptr;
-  engine::Text* groupName = nullptr;
-  engine::Text* currentTime = nullptr;
-  engine::Text* maxTime = nullptr;
-  engine::Text* songText = nullptr;
-  engine::GameObject* btnPlay = nullptr;
-  engine::GameObject* btnPause = nullptr;
-  ExtendedSlider* playerSlider = nullptr;
-  engine::Image* previewImage = nullptr;
+  engine::Handle<engine::Text> songName;
+  engine::Handle<engine::Text> groupName;
+  engine::Handle<engine::Text> currentTime;
+  engine::Handle<engine::Text> maxTime;
+  engine::Handle<engine::Text> songText;
+  engine::Handle<engine::GameObject> btnPlay;
+  engine::Handle<engine::GameObject> btnPause;
+  engine::Handle<ExtendedSlider> playerSlider;
+  engine::Handle<engine::Image> previewImage;
 
   void ChangePlayState(bool value);
   void NextSong();
