@@ -284,11 +284,11 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     trace->AttachHaptics(hapticsService);
 
     // Sound for the whole run: mixed by the frame clock into a headless output, so positions
-    // advance as on a device and what was heard can be written out.
+    // advance as on a device; what was heard is kept only when it is to be written out.
     auto* audioObject = engine::GameObject::Create("AudioSystem");
     engine::DontDestroyOnLoad(audioObject);
     auto* audioSystem = audioObject->AddComponent<runtime::AudioSystem>();
-    auto headlessAudio = std::make_unique<runtime::HeadlessAudioOutput>();
+    auto headlessAudio = std::make_unique<runtime::HeadlessAudioOutput>(44100, !options.audioOut.empty());
     const runtime::HeadlessAudioOutput* audioOutput = headlessAudio.get();
     audioSystem->SetOutput(std::move(headlessAudio));
     trace->AttachAudio(*audioSystem);
