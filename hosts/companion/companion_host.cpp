@@ -24,6 +24,8 @@
 #include "platform/image_tracking.h"
 #include "platform/push_analytics.h"
 #include "platform/ui_views.h"
+#include "runtime/audio/audio_system.h"
+#include "runtime/audio/headless_audio_output.h"
 #include "runtime/config/config.h"
 #include "runtime/content/content_archive.h"
 #include "runtime/content/content_loader.h"
@@ -147,6 +149,7 @@ void ApplyEnvironment(HostOptions& o) {
   if (o.traceTarget.empty()) o.traceTarget = Env("COMPANION_TRACE");
   if (o.scriptFile.empty()) o.scriptFile = Env("COMPANION_SCRIPT");
   if (o.contentDir.empty()) o.contentDir = Env("COMPANION_CONTENT_DIR");
+  if (o.audioOut.empty()) o.audioOut = Env("COMPANION_AUDIO_OUT");
 }
 
 int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& err) {
@@ -280,6 +283,16 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     trace->Attach(world, analyticsService);
     trace->AttachHaptics(hapticsService);
 
+    // Sound for the whole run: mixed by the frame clock into a headless output, so positions
+    // advance as on a device; what was heard is kept only when it is to be written out.
+    auto* audioObject = engine::GameObject::Create("AudioSystem");
+    engine::DontDestroyOnLoad(audioObject);
+    auto* audioSystem = audioObject->AddComponent<runtime::AudioSystem>();
+    auto headlessAudio = std::make_unique<runtime::HeadlessAudioOutput>(44100, !options.audioOut.empty());
+    const runtime::HeadlessAudioOutput* audioOutput = headlessAudio.get();
+    audioSystem->SetOutput(std::move(headlessAudio));
+    trace->AttachAudio(*audioSystem);
+
     // The connectivity service's start-up hook, then the loading scene.
     TesmarGroup::Utiles::InternetConnection::Init();
 
@@ -318,6 +331,10 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
       }
       // A scenario that ended without quitting still runs the quit hooks.
       world.RunQuit();
+      if (std::string why; !options.audioOut.empty() && !audioOutput->WriteWav(options.audioOut, why)) {
+        err << "companion: cannot write the audio to " << options.audioOut << ": " << why << "\n";
+        if (exitCode == 0) exitCode = 2;
+      }
     }
 
     trace->Detach();

@@ -15,6 +15,7 @@ struct HostOptions {
   std::string traceTarget;  // a file, "-" for standard output, empty for none
   std::string scriptFile;   // empty: interactive
   std::string contentDir;   // empty: the design-time content of the source tree
+  std::string audioOut;     // a WAV file for what was mixed, written at the end; empty for none
   bool logToConsole = false;
   // Set: the engine's random generator starts from it and every frame is exactly 1/fps of game
   // time (1/60 when unpaced), so a scenario gives the same records on any machine.
@@ -22,7 +23,7 @@ struct HostOptions {
 };
 
 // Fills what is not set from COMPANION_CONFIG, COMPANION_DATA_DIR, COMPANION_TRACE,
-// COMPANION_SCRIPT and COMPANION_CONTENT_DIR. COMPANION_FPS and COMPANION_LOG_CONSOLE are read
+// COMPANION_SCRIPT, COMPANION_CONTENT_DIR and COMPANION_AUDIO_OUT. COMPANION_FPS and COMPANION_LOG_CONSOLE are read
 // with their command-line options; the build settings have COMPANION_<NAME> variables of their own.
 void ApplyEnvironment(HostOptions& options);
 

@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   app.add_option("--trace", options.traceTarget, "Write the trace as JSON lines to FILE (- for standard output)");
   app.add_option("--script", options.scriptFile, "Run a scenario and exit");
   app.add_option("--content", options.contentDir, "Design-time content folder (popups.json, navigation.json)");
+  app.add_option("--audio-out", options.audioOut, "Write what was mixed as a WAV file at the end of the run");
   app.add_flag("--log-console", options.logToConsole, "Also write the engine log to standard error")
       ->envname("COMPANION_LOG_CONSOLE");
   try {

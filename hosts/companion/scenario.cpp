@@ -21,7 +21,7 @@ std::optional<double> Number(const std::string& s) {
 
 const std::vector<std::string>& Kinds() {
   static const std::vector<std::string> kinds = {"view",   "popup", "event", "scene",  "analytics", "request",
-                                                 "status", "log",   "prefs", "haptic", "loading"};
+                                                 "status", "log",   "prefs", "haptic", "loading",   "audio"};
   return kinds;
 }
 
@@ -132,7 +132,8 @@ bool ScenarioRunner::Matches(const Command& c) const {
   const auto& records = _trace.records();
   for (size_t i = _searchFrom; i < records.size(); ++i) {
     if (records[i].value("kind", "") != c.args[0]) continue;
-    if (auto key = Trace::MatchKey(records[i]); key && *key == c.args[1]) return true;
+    for (const auto& key : Trace::MatchKeys(records[i]))
+      if (key == c.args[1]) return true;
   }
   return false;
 }

@@ -51,6 +51,7 @@ const char* Trace::StatusName(int status) {
 std::optional<std::string> Trace::MatchKey(const json& record) {
   const std::string kind = record.value("kind", "");
   const char* member = kind == "status"    ? "value"
+                       : kind == "audio"   ? "clip"
                        : kind == "log"     ? "text"
                        : kind == "prefs"   ? "key"
                        : kind == "request" ? "url"
@@ -59,6 +60,14 @@ std::optional<std::string> Trace::MatchKey(const json& record) {
   auto it = record.find(member);
   if (it == record.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
+}
+
+std::vector<std::string> Trace::MatchKeys(const json& record) {
+  std::vector<std::string> keys;
+  if (auto key = MatchKey(record)) keys.push_back(std::move(*key));
+  if (record.value("kind", "") == "audio")
+    if (auto it = record.find("action"); it != record.end() && it->is_string()) keys.push_back(it->get<std::string>());
+  return keys;
 }
 
 void Trace::Write(const std::string& kind, json fields) {

@@ -61,6 +61,9 @@ class Trace {
   // What a record is matched by in `until`: "name", or "value" for status records (and the
   // text of a log record, the key of a prefs record, the url of a request record).
   static std::optional<std::string> MatchKey(const nlohmann::json& record);
+  // Every text `until` accepts: the match key, and for an audio record both its clip and its
+  // action ("play", "end", ...), so a script can wait for a tale or for any end.
+  static std::vector<std::string> MatchKeys(const nlohmann::json& record);
 
  private:
   void OnPopup(const std::string& kind, const std::string& name, const std::vector<std::string>& texts);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hosts/companion/scenario.h"
 #include "hosts/companion/trace.h"
 #include "tests/runtime/audio/audio_fixtures.h"
 
@@ -44,6 +45,29 @@ TEST(TraceAudioTest, RecordsEachChangeOfStateAndOfTheMixerNotEachFrame) {
   trace.Detach();
   source->Play();
   EXPECT_EQ(AudioRecords(trace).size(), 6u);
+}
+
+TEST(TraceAudioTest, UntilWaitsForAClipByItsNameOrForAnAction) {
+  audiotest::AudioWorld world;
+  companion::Trace trace{""};
+  trace.AttachAudio(*world.system);
+  auto* source = world.NewSource(audiotest::ConstantClip(0.2, 22050, 1, 0.1f, "Колобок"));
+  double now = 0;
+  companion::ScenarioRunner runner(
+      trace, [](const companion::Command&) { return std::string(); }, [&] { return now; });
+  auto parsed = companion::ParseScenario("until audio Колобок 5\nuntil audio end 5\n");
+  ASSERT_TRUE(parsed.errors.empty()) << parsed.errors[0];
+  runner.Add(std::move(parsed.commands));
+
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_TRUE(runner.pending());
+  source->Play();  // "play" of the clip: the first line holds no longer, the second waits for an end
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_TRUE(runner.pending());
+  world.tw.Step(20);
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_FALSE(runner.pending());
+  EXPECT_FALSE(runner.failed());
 }
 
 TEST(TraceAudioTest, AnAudioSystemThatGoesAwayEndsTheRecording) {

@@ -19,6 +19,8 @@ int64_t HeadlessAudioOutput::FramesDue(double deltaSeconds) {
 }
 
 void HeadlessAudioOutput::Write(std::span<const float> frames) {
+  _frames += static_cast<int64_t>(frames.size() / 2);
+  if (!_keep) return;
   const size_t old = _samples.size();
   _samples.resize(old + frames.size());
   for (size_t i = 0; i < frames.size(); ++i) _samples[old + i] = FloatToPcm16(frames[i]);

@@ -41,6 +41,17 @@ TEST(HeadlessAudioOutputTest, ConsumesTheFrameClockWithoutDrift) {
   EXPECT_EQ(out.FramesDue(-1), 0);
 }
 
+TEST(HeadlessAudioOutputTest, AnOutputThatKeepsNothingStillCountsWhatItConsumed) {
+  runtime::HeadlessAudioOutput out(44100, false);
+  const std::vector<float> block(2 * 735, 0.25f);
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_EQ(out.FramesDue(1.0 / 60.0), 735);
+    out.Write(block);
+  }
+  EXPECT_EQ(out.frames(), 44100);
+  EXPECT_TRUE(out.samples().empty());
+}
+
 TEST(HeadlessAudioOutputTest, WritesWhatItMixedAsWav) {
   audiotest::TempFolder folder;
   auto decoding = runtime::DecodeMp3File(
