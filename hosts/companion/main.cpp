@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
   companion::HostOptions options;
+  std::string screenSize = "1080x1920";
   CLI::App app{"The companion application, headless: interactive in the terminal or driven by a scenario"};
   app.add_option("--config", options.configFile, "Build settings (the file companion-server --write-config writes)");
   app.add_option("--data-dir", options.dataDir, "Data folder (default: " + companion::DefaultDataDir() + ")");
@@ -30,6 +31,16 @@ int main(int argc, char** argv) {
   app.add_option("--trace", options.traceTarget, "Write the trace as JSON lines to FILE (- for standard output)");
   app.add_option("--script", options.scriptFile, "Run a scenario and exit");
   app.add_option("--content", options.contentDir, "Design-time content folder (popups.json, navigation.json)");
+  app.add_option("--screen", screenSize, "Screen size in pixels the application lays out for (screenshots too)")
+      ->capture_default_str()
+      ->check(
+          [](const std::string& value) {
+            int w = 0, h = 0;
+            return companion::ParseScreenSize(value, w, h) ? std::string()
+                                                           : "expected WxH, e.g. 1080x1920, not " + value;
+          },
+          "WxH")
+      ->envname("COMPANION_SCREEN");
   app.add_flag("--log-console", options.logToConsole, "Also write the engine log to standard error")
       ->envname("COMPANION_LOG_CONSOLE");
   try {
@@ -41,6 +52,7 @@ int main(int argc, char** argv) {
     std::cerr << "companion: " << e.what() << " (--help lists the options)\n";
     return 2;
   }
+  companion::ParseScreenSize(screenSize, options.screenWidth, options.screenHeight);
   companion::ApplyEnvironment(options);
   return companion::RunCompanion(options, std::cout, std::cerr);
 }

@@ -98,6 +98,11 @@ void UiRenderer::DrawSprite(const engine::SpritePtr& sprite, SDL_FRect dst, Colo
   }
   // Filled images show their left part: a progress bar grows to the right.
   dst.w *= fill;
+  if (!t && sprite && !sprite->texture && !sprite->name.empty()) {
+    // A picture known by name only (no pixels, no file here): its place, outlined.
+    Frame(dst, c, alpha * 0.5f, std::max(2.0f, std::min(dst.w, dst.h) * 0.04f));
+    return;
+  }
   if (!t) {
     Fill(dst, c, alpha);
     return;
@@ -136,7 +141,6 @@ void UiRenderer::DrawLabel(const engine::GameObject& go, SDL_FRect r, float alph
     } else if (parent->GetComponent<engine::Toggle>() && !go.GetComponent<engine::RectTransform>()) {
       r = {r.x + r.h * 1.1f, r.y, r.w - r.h * 1.1f, r.h};
       style.alignment = engine::TextAnchor::MiddleLeft;
-      style.color = Multiply(style.color, kFieldText);
     }
   }
   _text.Draw(label->text, style, r, alpha);
@@ -152,6 +156,8 @@ void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) 
   const engine::GameObject* parent = go.parent();
   const bool inPopup = parent && parent->GetComponent<ui::UIPopup>();
 
+  // A view without a picture of its own has the background: the view shown last covers the rest.
+  if (go.GetComponent<ui::UIView>() && !HasPictureOrControl(go)) Fill(r, kBackground, alpha);
   // A popup without pictures of its own: a dark overlay over the screen and a plain panel.
   if (inPopup && !HasPictureOrControl(go) && go.name() == "Overlay") Fill(r, kOverlay, alpha);
   if (inPopup && !HasPictureOrControl(go) && go.name() == "Container") Fill(r, kPanel, alpha);

@@ -289,8 +289,10 @@ TEST_F(RenderTest, WorldSpritesShowThroughTheOrthographicCamera) {
   auto* runner = GameObject::Create("Runner");
   runner->SetPosition({2, 1, 0});
   auto* s = runner->AddComponent<SpriteRenderer>();
-  auto sprite = std::make_shared<Sprite>(*MakeSprite("runner", 100, 100));  // one unit square
-  s->sprite = sprite;
+  auto texture = std::make_shared<Texture2D>(100, 100, "runner");  // one unit square
+  texture->SetPixels32(std::vector<Color32>(100 * 100, Color32{255, 255, 255, 255}));
+  texture->Apply();
+  s->sprite = std::make_shared<Sprite>(Sprite{"runner", {0, 0, 100, 100}, {0.5f, 0.5f}, texture});
   s->color = {1, 1, 0, 1};
   Draw();
   // The sprite's centre is 2 units right and 1 up from the screen's centre.
