@@ -57,14 +57,15 @@ float HeightOf(GameObject& go, float width) {
   if (go.GetComponent<engine::InputField>() || go.GetComponent<engine::Button>()) return kControlHeight;
   if (go.GetComponent<engine::Toggle>()) return kToggleHeight;
   if (go.GetComponent<engine::Slider>()) return kSliderHeight;
+  // A group stacks its own children (a picture on it spans them); a control's caption and hint
+  // simply fill it.
+  if (go.childCount() > 0 && !go.GetComponent<engine::Text>()) return Stack(go, width, 0);
   if (auto* text = go.GetComponent<engine::Text>()) {
     const float lines = runtime::PreferredTextSize(text->text, text->richText, text->fontSize, width).y;
     return std::max(lines, text->fontSize * 1.3f);
   }
   if (auto* image = go.GetComponent<engine::Image>())
     return image->sprite && image->sprite->rect.height > 0 ? image->sprite->rect.height : kPictureHeight;
-  // A group stacks its own children; a control's caption and hint simply fill it.
-  if (go.childCount() > 0) return Stack(go, width, 0);
   return 0;
 }
 

@@ -77,21 +77,23 @@ class CompanionEndToEnd : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(_folder, ignored);
   }
 
-  std::string Command(const fs::path& trace, const fs::path& err) const {
-    // `timeout` keeps a stuck run from holding the test; scenarios bound their own waits.
-    return "timeout -s KILL 90 " + Quote(COMPANION_EXE) + " --config " + Quote(_folder / "app.json") + " --data-dir " +
-           Quote(_folder / "data") + " --fps 120 --trace " + Quote(trace) + " 2>" + Quote(err);
+  // `launcher` runs the executable: by default a killing time-out, so that a stuck run cannot hold
+  // the test (scenarios bound their own waits).
+  std::string Command(const fs::path& trace, const fs::path& err, const std::string& launcher = {}) const {
+    return (launcher.empty() ? "timeout -s KILL 90 " + Quote(COMPANION_EXE) : launcher) + " --config " +
+           Quote(_folder / "app.json") + " --data-dir " + Quote(_folder / "data") + " --fps 120 --trace " +
+           Quote(trace) + " 2>" + Quote(err);
   }
 
-  RunResult RunScript(const std::string& script, const std::string& options = {}) {
+  RunResult RunScript(const std::string& script, const std::string& options = {}, const std::string& launcher = {}) {
     const int n = ++_runs;
     const fs::path file = _folder / ("scenario-" + std::to_string(n) + ".txt");
     const fs::path trace = _folder / ("trace-" + std::to_string(n) + ".jsonl");
     const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
     std::ofstream(file) << script;
     RunResult r;
-    const int status =
-        std::system((Command(trace, err) + " " + options + " --script " + Quote(file) + " >/dev/null").c_str());
+    const int status = std::system(
+        (Command(trace, err, launcher) + " " + options + " --script " + Quote(file) + " >/dev/null").c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.trace = ReadTrace(trace);
     r.traceText = ReadAll(trace);
@@ -226,6 +228,34 @@ TEST_F(CompanionEndToEnd, AScreenshotAfterOnboardingReadsAsTheGreeting) {
   const fs::path text = _folder / "ocr.txt";
   ASSERT_EQ(std::system(("tesseract " + Quote(shot) + " - -l rus >" + Quote(text) + " 2>/dev/null").c_str()), 0);
   EXPECT_NE(ReadAll(text).find("Добро пожаловать!"), std::string::npos) << ReadAll(text);
+}
+
+TEST_F(CompanionEndToEnd, TheDesktopWindowSignsUpAFreshInstallOnAVirtualDisplay) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): the desktop window is not tried";
+  StartServer();
+  const fs::path shot = _folder / "main.png";
+  // The buttons are tapped through the pointer at their rects in the window's layout, once their
+  // view has finished showing.
+  const std::string script = R"(
+until view Onboarding
+wait 0.5
+tap Canvas/Onboarding/Next
+until view Registrate
+type Canvas/Registrate/Username ivan_petrov
+type Canvas/Registrate/Email ivan.petrov@mail.ru
+type Canvas/Registrate/Password Zv3zdочка-42
+wait 0.5
+tap Canvas/Registrate/SignUp
+until event RegistrationSuccess
+until view Sunflower
+screenshot )" + shot.string() +
+                             "\nquit\n";
+  // A plain time-out: xvfb-run stops its display server when it is asked to end.
+  RunResult r = RunScript(script, {}, "timeout 90 xvfb-run -a " + Quote(COMPANION_DESKTOP_EXE));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(Has(r.trace, "view", "Sunflower", "show"));
+  EXPECT_EQ(PngSize(shot), std::make_pair(1080, 1920));
 }
 
 TEST_F(CompanionEndToEnd, AnOfflineStartShowsThePopupAndFinishesOnceOnline) {
