@@ -24,6 +24,8 @@ class DesktopWindow final : public FrontEnd {
   std::string Start(HostContext& host) override;
   bool Frame() override;
   void Stop() override;
+  // What SDL's events name the window by.
+  Uint32 windowId() const { return _window ? SDL_GetWindowID(_window) : 0; }
 
  private:
   void Handle(const SDL_Event& e);
