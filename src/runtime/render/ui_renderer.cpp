@@ -65,8 +65,11 @@ UiRenderer::UiRenderer(SDL_Renderer* renderer, std::string fontPath)
 void UiRenderer::SetClip(const Clip& clip) { SDL_RenderSetClipRect(_renderer, clip.on ? &clip.rect : nullptr); }
 
 void UiRenderer::Fill(SDL_FRect r, Color c, float alpha) {
-  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(_renderer, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha));
+  // Opaque fills skip blending: the software renderer then writes the pixels straight.
+  const uint8_t a = Channel(c.a * alpha);
+  if (a == 0) return;
+  SDL_SetRenderDrawBlendMode(_renderer, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(_renderer, Channel(c.r), Channel(c.g), Channel(c.b), a);
   SDL_RenderFillRectF(_renderer, &r);
 }
 
