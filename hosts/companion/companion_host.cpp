@@ -338,6 +338,11 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     } else {
       runner.Add(std::move(script));
     }
+    if (frontEnd && !scripted) {
+      // Commands typed into a window's overlay: a failing one is said, the run goes on.
+      runner.stopOnFailure = false;
+      runner.onFailure = [](const std::string& why) { engine::Debug::LogWarning("Command failed: " + why); };
+    }
     HostContext context{world, input, *trace, runner, options};
     if (frontEnd && exitCode == 0) {
       if (std::string error = frontEnd->Start(context); !error.empty()) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "hosts/companion/default_placement.h"
+#include "hosts/companion/developer_overlay.h"
 #include "platform/engine.h"
 #include "platform/engine/rect_transform.h"
 #include "platform/engine/ui_controls.h"
@@ -76,6 +77,8 @@ std::string WithoutLastCharacter(std::string text) {
 
 }  // namespace
 
+DesktopWindow::DesktopWindow() = default;
+bool DesktopWindow::overlayVisible() const { return _overlay && _overlay->visible(); }
 DesktopWindow::~DesktopWindow() { Stop(); }
 
 std::string DesktopWindow::Start(HostContext& host) {
@@ -93,12 +96,14 @@ std::string DesktopWindow::Start(HostContext& host) {
   try {
     _ui = std::make_unique<runtime::UiRenderer>(_renderer, runtime::FindCyrillicFont());
   } catch (const std::exception& e) { return e.what(); }
+  _overlay = std::make_unique<DeveloperOverlay>(_window, _renderer, host);
   SDL_StartTextInput();
   engine::Debug::Log("Window open: " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight));
   return {};
 }
 
 void DesktopWindow::Stop() {
+  _overlay.reset();
   _ui.reset();
   if (_renderer) SDL_DestroyRenderer(_renderer);
   if (_window) SDL_DestroyWindow(_window);
@@ -199,10 +204,21 @@ bool DesktopWindow::Frame() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) return false;
+    if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1) {
+      if (!e.key.repeat) _overlay->Toggle();
+      continue;
+    }
+    if (_overlay->Handle(e)) continue;
     Handle(e);
   }
   PlaceUnplacedControls();
   _ui->DrawFrame();
+  if (_overlay->visible()) {
+    // The overlay draws in window pixels, over the scaled screen.
+    SDL_RenderSetLogicalSize(_renderer, 0, 0);
+    _overlay->Draw();
+    SDL_RenderSetLogicalSize(_renderer, _host->options.screenWidth, _host->options.screenHeight);
+  }
   SDL_RenderPresent(_renderer);
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The companion in a window: a phone-shaped, resizable window showing the screen canvas scaled
 // to fit; the mouse is a finger (Ctrl and Shift with a drag: two and three fingers), the wheel
-// scrolls, typed text goes into the focused field, Escape is the back button.
+// scrolls, typed text goes into the focused field, Escape is the back button, F1 shows and
+// hides the developer overlay.
 #include <SDL.h>
 
 #include <memory>
@@ -16,14 +17,18 @@ class InputField;
 
 namespace companion {
 
+class DeveloperOverlay;
+
 class DesktopWindow final : public FrontEnd {
  public:
-  DesktopWindow() = default;
+  DesktopWindow();
   ~DesktopWindow() override;
 
   std::string Start(HostContext& host) override;
   bool Frame() override;
   void Stop() override;
+  bool overlayVisible() const;
+  SDL_Renderer* renderer() const { return _renderer; }
   // What SDL's events name the window by.
   Uint32 windowId() const { return _window ? SDL_GetWindowID(_window) : 0; }
 
@@ -39,6 +44,7 @@ class DesktopWindow final : public FrontEnd {
   SDL_Window* _window = nullptr;
   SDL_Renderer* _renderer = nullptr;
   std::unique_ptr<runtime::UiRenderer> _ui;
+  std::unique_ptr<DeveloperOverlay> _overlay;
   bool _sdl = false;
   int _fingers = 0;  // held by the mouse
   engine::Vector2 _mouse;

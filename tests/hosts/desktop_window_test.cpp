@@ -185,6 +185,19 @@ TEST_F(DesktopWindowTest, TheWheelScrollsTheAreaUnderThePointer) {
   EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1);
 }
 
+TEST_F(DesktopWindowTest, F1ShowsAndHidesTheDeveloperOverlay) {
+  EXPECT_FALSE(window.overlayVisible());
+  Frame();
+  Key(SDLK_F1);
+  Frame();
+  ASSERT_TRUE(window.overlayVisible());
+  Frame();  // ImGui lays out its window in the first frame it shows
+  EXPECT_TRUE(window.overlayVisible());
+  Key(SDLK_F1);
+  Frame();
+  EXPECT_FALSE(window.overlayVisible());
+}
+
 TEST_F(DesktopWindowTest, EscapeIsTheBackButtonAndClosingEndsTheRun) {
   std::vector<std::string> sent;
   ui::GameEvents::Sent().Subscribe([&](const std::string& name) { sent.push_back(name); });
