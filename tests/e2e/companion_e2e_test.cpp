@@ -251,8 +251,13 @@ until event RegistrationSuccess
 until view Sunflower
 screenshot )" + shot.string() +
                              "\nquit\n";
-  // A plain time-out: xvfb-run stops its display server when it is asked to end.
-  RunResult r = RunScript(script, {}, "timeout 90 xvfb-run -a " + Quote(COMPANION_DESKTOP_EXE));
+  // A plain time-out: xvfb-run stops its display server when it is asked to end. Leak checking
+  // (sanitizer builds) is off for the window alone: the system libraries SDL loads for a display
+  // (D-Bus, the X client, unloaded again at exit) leave allocations it cannot attribute; the
+  // headless runs check the host's own code.
+  RunResult r =
+      RunScript(script, {},
+                "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 timeout 90 xvfb-run -a " + Quote(COMPANION_DESKTOP_EXE));
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(Has(r.trace, "view", "Sunflower", "show"));
   EXPECT_EQ(PngSize(shot), std::make_pair(1080, 1920));

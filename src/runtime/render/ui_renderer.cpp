@@ -74,6 +74,8 @@ void UiRenderer::Fill(SDL_FRect r, Color c, float alpha) {
 }
 
 void UiRenderer::Frame(SDL_FRect r, Color c, float alpha, float t) {
+  t = std::min({t, r.w / 2, r.h / 2});
+  if (t <= 0) return;
   Fill({r.x, r.y, r.w, t}, c, alpha);
   Fill({r.x, r.y + r.h - t, r.w, t}, c, alpha);
   Fill({r.x, r.y + t, t, r.h - 2 * t}, c, alpha);
@@ -294,7 +296,6 @@ void UiRenderer::DrawFrame() {
   std::vector<Root> roots;
   for (engine::Scene* scene : engine::SceneManager::loadedScenes())
     for (auto& root : scene->rootObjects()) {
-      if (root->GetComponent<engine::Camera>() || root->GetComponentInChildren<engine::SpriteRenderer>(true)) continue;
       auto* canvas = root->GetComponent<engine::Canvas>();
       roots.push_back({root.get(), canvas ? canvas->effectiveSortingOrder() : 0});
     }

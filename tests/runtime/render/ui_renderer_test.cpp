@@ -224,8 +224,10 @@ TEST_F(RenderTest, PopupOverlayDarkensWhatIsBehindAndItsPanelIsOnTop) {
   EXPECT_GT(Differing(p, screen->Pixel(static_cast<int>(p.x) + 3, static_cast<int>(p.y) + 3)), 200)
       << "the popup's label is not drawn";
 
+  // A hidden popup is destroyed: only a handle sees that.
+  Handle<ui::UIPopup> shown(popup);
   popup->Hide();
-  ASSERT_TRUE(tw.StepUntil([&] { return !popup || popup->isHidden(); }, 60));
+  ASSERT_TRUE(tw.StepUntil([&] { return !shown || shown->isHidden(); }, 60));
   Draw();
   ExpectColor(Mean({10, 10, 100, 100}), 255, 255, 255, 1, "after hiding");
 }
