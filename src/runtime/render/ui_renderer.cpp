@@ -265,13 +265,17 @@ void UiRenderer::DrawWorld() {
     for (auto& root : scene->rootObjects()) collect(*root);
   std::stable_sort(sprites.begin(), sprites.end(), [](auto* a, auto* b) { return a->sortingOrder < b->sortingOrder; });
   const float screenH = static_cast<float>(engine::Screen::height());
-  const float pixelsPerUnit = camera->orthographicSize > 0 ? screenH / (2 * camera->orthographicSize) : 0;
+  // Pixels per world unit along each axis (they differ when the camera's aspect is set).
+  const engine::Vector3 origin = camera->WorldToScreenPoint(camera->gameObject()->position());
+  const engine::Vector3 unitX = camera->WorldToScreenPoint(camera->gameObject()->position() + engine::Vector3{1, 0, 0});
+  const engine::Vector3 unitY = camera->WorldToScreenPoint(camera->gameObject()->position() + engine::Vector3{0, 1, 0});
+  const float perUnitX = unitX.x - origin.x, perUnitY = unitY.y - origin.y;
   for (auto* s : sprites) {
     const auto& sprite = *s->sprite;
     const engine::Vector3 scale = s->gameObject()->lossyScale();
     const float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 100;
-    const float w = sprite.rect.width / ppu * scale.x * pixelsPerUnit;
-    const float h = sprite.rect.height / ppu * scale.y * pixelsPerUnit;
+    const float w = sprite.rect.width / ppu * scale.x * perUnitX;
+    const float h = sprite.rect.height / ppu * scale.y * perUnitY;
     const engine::Vector3 at = camera->WorldToScreenPoint(s->gameObject()->position());
     // Screen points count from the bottom; the renderer's rows from the top.
     SDL_FRect dst{at.x - w * sprite.pivot.x, screenH - at.y - h * (1 - sprite.pivot.y), w, h};
