@@ -11,6 +11,7 @@
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
 #include "app/network/player_prefs_encrypter.h"
+#include "hosts/companion/default_placement.h"
 #include "hosts/companion/input_commands.h"
 #include "hosts/companion/interactive_session.h"
 #include "hosts/companion/scenario.h"
@@ -39,8 +40,11 @@
 #include "runtime/devices/simulated_image_tracking.h"
 #include "runtime/devices/simulated_push_messaging.h"
 #include "runtime/input/input_source.h"
+#include "runtime/layout/screen_size.h"
 #include "runtime/log/log_setup.h"
 #include "runtime/prefs/sqlite_store.h"
+#include "runtime/render/font_locator.h"
+#include "runtime/render/offscreen_renderer.h"
 #include "runtime/web/web_transport.h"
 
 namespace companion {
@@ -117,6 +121,8 @@ class Actions {
       return PlayInputCommand(c, target, _input);
     } else if (c.verb == "dump") {
       _trace.Write("screen", DumpScreen(_world, engine::Screen::width(), engine::Screen::height()));
+    } else if (c.verb == "screenshot") {
+      return Screenshot(c.args[0]);
     } else if (c.verb == "quit") {
       Application::Quit();
     } else {
@@ -126,6 +132,21 @@ class Actions {
   }
 
  private:
+  // What the user sees now, drawn offscreen at the screen's size as a window draws it.
+  std::string Screenshot(const std::string& file) {
+    try {
+      const int w = engine::Screen::width(), h = engine::Screen::height();
+      if (!_offscreen || _offscreen->width() != w || _offscreen->height() != h)
+        _offscreen = std::make_unique<runtime::OffscreenRenderer>(w, h, runtime::FindCyrillicFont());
+      PlaceUnplacedControls();
+      _offscreen->DrawFrame();
+      runtime::SavePng(_offscreen->surface(), file);
+    } catch (const std::exception& e) { return e.what(); }
+    engine::Debug::Log("Screenshot written to " + file);
+    return {};
+  }
+
+  std::unique_ptr<runtime::OffscreenRenderer> _offscreen;
   engine::World& _world;
   runtime::SimulatedImageTracking& _tracking;
   runtime::InputSource& _input;
@@ -143,6 +164,21 @@ std::string DefaultDataDir() {
   return (fs::path(base) / "companion").string();
 }
 
+bool ParseScreenSize(const std::string& text, int& width, int& height) {
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  auto number = [](const std::string& s, int& out) {
+    if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::stoi(s);
+    return out >= 1 && out <= 16384;
+  };
+  int w = 0, h = 0;
+  if (!number(text.substr(0, x), w) || !number(text.substr(x + 1), h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 void ApplyEnvironment(HostOptions& o) {
   if (o.configFile.empty()) o.configFile = Env("COMPANION_CONFIG");
   if (o.dataDir.empty()) o.dataDir = Env("COMPANION_DATA_DIR");
@@ -152,7 +188,7 @@ void ApplyEnvironment(HostOptions& o) {
   if (o.audioOut.empty()) o.audioOut = Env("COMPANION_AUDIO_OUT");
 }
 
-int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& err) {
+int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& err, FrontEnd* frontEnd) {
   // Build settings.
   runtime::Config config;
   try {
@@ -185,9 +221,15 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     }
   }
 
-  const bool interactive = options.scriptFile.empty();
+  if (options.screenWidth < 1 || options.screenHeight < 1) {
+    err << "companion: the screen needs a positive width and height\n";
+    return 2;
+  }
+  // A window is the interaction of its own: the terminal session runs only without one.
+  const bool interactive = options.scriptFile.empty() && !frontEnd;
+  const bool scripted = !options.scriptFile.empty();
   std::vector<Command> script;
-  if (!interactive) {
+  if (scripted) {
     std::ifstream in(options.scriptFile);
     if (!in) {
       err << "companion: cannot read the scenario " << options.scriptFile << "\n";
@@ -232,6 +274,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     clock = std::make_unique<runtime::RealClock>(options.fps);
   engine::World world(std::move(clock));
   if (options.seed) engine::Random::InitState(*options.seed);
+  runtime::SetScreenSize(options.screenWidth, options.screenHeight);
   runtime::RegisterConfigSecrets(config);
   engine::Application::SetPersistentDataPath(data.string());
   engine::Application::SetVersion(config.app_version);
@@ -308,6 +351,18 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     } else {
       runner.Add(std::move(script));
     }
+    if (frontEnd && !scripted) {
+      // Commands typed into a window's overlay: a failing one is said, the run goes on.
+      runner.stopOnFailure = false;
+      runner.onFailure = [](const std::string& why) { engine::Debug::LogWarning("Command failed: " + why); };
+    }
+    HostContext context{world, input, *trace, runner, options};
+    if (frontEnd && exitCode == 0) {
+      if (std::string error = frontEnd->Start(context); !error.empty()) {
+        err << "companion: " << error << "\n";
+        exitCode = 2;
+      }
+    }
 
     if (exitCode == 0) {
       // The commands before the first wait or until act before the first frame.
@@ -320,11 +375,15 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
           if (session->closed() && !runner.pending()) engine::Application::Quit();
           return true;
         }
+        if (frontEnd && !frontEnd->Frame()) {
+          engine::Application::Quit();  // closing the window ends the run as a quit does
+          return true;
+        }
         if (!runner.Advance()) return false;
-        return runner.pending();
+        return !scripted || runner.pending();
       });
       // A quit before the last line leaves the rest unrun: the scenario did not reach its end.
-      if (!interactive) runner.Abandon("the application quit before this command");
+      if (scripted) runner.Abandon("the application quit before this command");
       if (runner.failed()) {
         err << "companion: " << options.scriptFile << ": " << runner.failure() << "\n";
         exitCode = 1;
@@ -335,6 +394,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
         err << "companion: cannot write the audio to " << options.audioOut << ": " << why << "\n";
         if (exitCode == 0) exitCode = 2;
       }
+      if (frontEnd) frontEnd->Stop();
     }
 
     trace->Detach();

@@ -6,7 +6,17 @@
 #include <ostream>
 #include <string>
 
+namespace engine {
+class World;
+}
+namespace runtime {
+class InputSource;
+}
+
 namespace companion {
+
+class Trace;
+class ScenarioRunner;
 
 struct HostOptions {
   std::string configFile;   // what `companion-server --write-config` writes
@@ -20,6 +30,33 @@ struct HostOptions {
   // Set: the engine's random generator starts from it and every frame is exactly 1/fps of game
   // time (1/60 when unpaced), so a scenario gives the same records on any machine.
   std::optional<int> seed;
+  int screenWidth = 1080;  // the screen the application lays out for, in pixels
+  int screenHeight = 1920;
+};
+
+// Parses "WxH" (each 1..16384); false when it is not that.
+bool ParseScreenSize(const std::string& text, int& width, int& height);
+
+// What the run gives a front-end.
+struct HostContext {
+  engine::World& world;
+  runtime::InputSource& input;
+  Trace& trace;
+  ScenarioRunner& runner;
+  const HostOptions& options;
+};
+
+// A window onto the run: its events, its drawing. The terminal host has none; with one, a run
+// without a script lasts until the window closes.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Before the first frame; an error text stops the run with exit code 2.
+  virtual std::string Start(HostContext& host) = 0;
+  // Between frames: takes the window's events and draws. False once the window was closed.
+  virtual bool Frame() = 0;
+  // Before the world ends.
+  virtual void Stop() {}
 };
 
 // Fills what is not set from COMPANION_CONFIG, COMPANION_DATA_DIR, COMPANION_TRACE,
@@ -32,6 +69,6 @@ std::string DefaultDataDir();
 
 // Runs the application until the scenario ends, the user quits or the application quits.
 // Returns 0 on success, 1 when a scenario failed, 2 for unusable options or settings.
-int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& err);
+int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& err, FrontEnd* frontEnd = nullptr);
 
 }  // namespace companion

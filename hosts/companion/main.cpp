@@ -1,47 +1,13 @@
 // companion: the application in a terminal, or driven by a scenario script.
-#include <CLI/CLI.hpp>
-#include <charconv>
-#include <cmath>
 #include <iostream>
 
-#include "hosts/companion/companion_host.h"
+#include "hosts/companion/command_line.h"
 
 int main(int argc, char** argv) {
   companion::HostOptions options;
-  CLI::App app{"The companion application, headless: interactive in the terminal or driven by a scenario"};
-  app.add_option("--config", options.configFile, "Build settings (the file companion-server --write-config writes)");
-  app.add_option("--data-dir", options.dataDir, "Data folder (default: " + companion::DefaultDataDir() + ")");
-  // The command line wins over the variable, as for every other setting.
-  app.add_option("--fps", options.fps, "Frames per second, 0 for unpaced")
-      ->capture_default_str()
-      ->check(
-          [](const std::string& value) {
-            double fps = -1;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), fps);
-            const bool usable =
-                ec == std::errc() && end == value.data() + value.size() && fps >= 0 && std::isfinite(fps);
-            return usable ? std::string() : "frames per second must be 0 or more, not " + value;
-          },
-          "FPS")
-      ->envname("COMPANION_FPS");
-  app.add_option("--seed", options.seed,
-                 "Seed the random generator and step a fixed frame time per frame (same run on any machine)")
-      ->envname("COMPANION_SEED");
-  app.add_option("--trace", options.traceTarget, "Write the trace as JSON lines to FILE (- for standard output)");
-  app.add_option("--script", options.scriptFile, "Run a scenario and exit");
-  app.add_option("--content", options.contentDir, "Design-time content folder (popups.json, navigation.json)");
-  app.add_option("--audio-out", options.audioOut, "Write what was mixed as a WAV file at the end of the run");
-  app.add_flag("--log-console", options.logToConsole, "Also write the engine log to standard error")
-      ->envname("COMPANION_LOG_CONSOLE");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::Success& e) {
-    return app.exit(e);  // --help
-  } catch (const CLI::ParseError& e) {
-    // One line, and the exit code of every other unusable option.
-    std::cerr << "companion: " << e.what() << " (--help lists the options)\n";
-    return 2;
-  }
-  companion::ApplyEnvironment(options);
+  const int stop = companion::ParseCommandLine(
+      argc, argv, "companion",
+      "The companion application, headless: interactive in the terminal or driven by a scenario", options);
+  if (stop >= 0) return stop;
   return companion::RunCompanion(options, std::cout, std::cerr);
 }

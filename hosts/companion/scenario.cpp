@@ -91,6 +91,8 @@ std::optional<Command> ParseLine(const std::string& raw, int number, std::string
       if (!fingers || *fingers < 1 || *fingers > 10 || *fingers != std::floor(*fingers))
         return bad("FINGERS is a whole number from 1 to 10");
     }
+  } else if (c.verb == "screenshot") {
+    if (n != 1) return bad("expected: screenshot FILE");
   } else if (c.verb == "key") {
     if (n != 1) return bad("expected: key NAME");
     if (engine::KeyCodeFromName(c.args[0]) == engine::KeyCode::None) return bad("unknown key " + c.args[0]);

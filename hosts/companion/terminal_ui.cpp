@@ -111,7 +111,7 @@ std::string TerminalUi::Help() {
          "  press N | press PATH | type N TEXT... | type PATH TEXT... | back | popup hide | event NAME\n"
          "  offline | online | date YYYY-MM-DD | scan NAME | lose NAME | swipe DX DY\n"
          "  tap PATH | down PATH | up PATH | hold PATH SECONDS | drag PATH DX DY [SECONDS]\n"
-         "  touch FINGERS DX DY [SECONDS] | key NAME\n"
+         "  touch FINGERS DX DY [SECONDS] | key NAME | screenshot FILE\n"
          "  wait SECONDS | until KIND NAME [SECONDS] | expect TEXT... | dump | show | help | quit\n"
          "  Tab дополняет команду или путь, ↑/↓ листают историю, Ctrl-D выходит\n";
 }

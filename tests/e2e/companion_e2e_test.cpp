@@ -77,20 +77,23 @@ class CompanionEndToEnd : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(_folder, ignored);
   }
 
-  std::string Command(const fs::path& trace, const fs::path& err) const {
-    // `timeout` keeps a stuck run from holding the test; scenarios bound their own waits.
-    return "timeout -s KILL 90 " + Quote(COMPANION_EXE) + " --config " + Quote(_folder / "app.json") + " --data-dir " +
-           Quote(_folder / "data") + " --fps 120 --trace " + Quote(trace) + " 2>" + Quote(err);
+  // `launcher` runs the executable: by default a killing time-out, so that a stuck run cannot hold
+  // the test (scenarios bound their own waits).
+  std::string Command(const fs::path& trace, const fs::path& err, const std::string& launcher = {}) const {
+    return (launcher.empty() ? "timeout -s KILL 90 " + Quote(COMPANION_EXE) : launcher) + " --config " +
+           Quote(_folder / "app.json") + " --data-dir " + Quote(_folder / "data") + " --fps 120 --trace " +
+           Quote(trace) + " 2>" + Quote(err);
   }
 
-  RunResult RunScript(const std::string& script) {
+  RunResult RunScript(const std::string& script, const std::string& options = {}, const std::string& launcher = {}) {
     const int n = ++_runs;
     const fs::path file = _folder / ("scenario-" + std::to_string(n) + ".txt");
     const fs::path trace = _folder / ("trace-" + std::to_string(n) + ".jsonl");
     const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
     std::ofstream(file) << script;
     RunResult r;
-    const int status = std::system((Command(trace, err) + " --script " + Quote(file) + " >/dev/null").c_str());
+    const int status = std::system(
+        (Command(trace, err, launcher) + " " + options + " --script " + Quote(file) + " >/dev/null").c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.trace = ReadTrace(trace);
     r.traceText = ReadAll(trace);
@@ -148,6 +151,17 @@ class CompanionEndToEnd : public ::testing::Test {
   int _runs = 0;
 };
 
+// Width and height from a PNG's header chunk.
+std::pair<int, int> PngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[24] = {};
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P' || header[12] != 'I') return {0, 0};
+  auto be = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  return {be(16), be(20)};
+}
+
 constexpr const char* kSignUp = R"(
 until view Onboarding
 press Canvas/Onboarding/Next
@@ -191,6 +205,62 @@ TEST_F(CompanionEndToEnd, FreshInstallSignsUpAndARestartRestoresTheAccount) {
   EXPECT_FALSE(Has(second.trace, "view", "Onboarding", "show"));
   EXPECT_FALSE(Has(second.trace, "view", "Registrate", "show"));
   EXPECT_FALSE(Has(second.trace, "status", "NonAuthorize"));
+}
+
+TEST_F(CompanionEndToEnd, AScreenshotAfterOnboardingReadsAsTheGreeting) {
+  StartServer();
+  const fs::path shot = _folder / "onboarding.png";
+  RunResult r = RunScript("until view Onboarding\nwait 0.5\nscreenshot " + shot.string() + "\nquit\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(PngSize(shot), std::make_pair(1080, 1920));
+
+  // The host's screen size is the screenshot's; a folder that cannot be written fails the line.
+  const fs::path small = _folder / "small.png";
+  RunResult sized = RunScript("until scene Main\nscreenshot " + small.string() + "\nquit\n", "--screen 540x960");
+  ASSERT_EQ(sized.code, 0) << sized.err;
+  EXPECT_EQ(PngSize(small), std::make_pair(540, 960));
+  RunResult bad = RunScript("until scene Main\nscreenshot /proc/none/x.png\nquit\n");
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("line 2: screenshot /proc/none/x.png: cannot write"), std::string::npos) << bad.err;
+
+  if (std::system("command -v tesseract >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "tesseract is not installed: the greeting is not read back from the screenshot";
+  const fs::path text = _folder / "ocr.txt";
+  ASSERT_EQ(std::system(("tesseract " + Quote(shot) + " - -l rus >" + Quote(text) + " 2>/dev/null").c_str()), 0);
+  EXPECT_NE(ReadAll(text).find("Добро пожаловать!"), std::string::npos) << ReadAll(text);
+}
+
+TEST_F(CompanionEndToEnd, TheDesktopWindowSignsUpAFreshInstallOnAVirtualDisplay) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): the desktop window is not tried";
+  StartServer();
+  const fs::path shot = _folder / "main.png";
+  // The buttons are tapped through the pointer at their rects in the window's layout, once their
+  // view has finished showing.
+  const std::string script = R"(
+until view Onboarding
+wait 0.5
+tap Canvas/Onboarding/Next
+until view Registrate
+type Canvas/Registrate/Username ivan_petrov
+type Canvas/Registrate/Email ivan.petrov@mail.ru
+type Canvas/Registrate/Password Zv3zdочка-42
+wait 0.5
+tap Canvas/Registrate/SignUp
+until event RegistrationSuccess
+until view Sunflower
+screenshot )" + shot.string() +
+                             "\nquit\n";
+  // A plain time-out: xvfb-run stops its display server when it is asked to end. Leak checking
+  // (sanitizer builds) is off for the window alone: the system libraries SDL loads for a display
+  // (D-Bus, the X client, unloaded again at exit) leave allocations it cannot attribute; the
+  // headless runs check the host's own code.
+  RunResult r =
+      RunScript(script, {},
+                "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 timeout 90 xvfb-run -a " + Quote(COMPANION_DESKTOP_EXE));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(Has(r.trace, "view", "Sunflower", "show"));
+  EXPECT_EQ(PngSize(shot), std::make_pair(1080, 1920));
 }
 
 TEST_F(CompanionEndToEnd, AnOfflineStartShowsThePopupAndFinishesOnceOnline) {

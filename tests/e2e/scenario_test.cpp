@@ -81,6 +81,8 @@ TEST(ScenarioParse, InvalidLinesNameTheirLine) {
       {"date 24.12.2026", "expected: date YYYY-MM-DD"},
       {"expect", "expected: expect TEXT..."},
       {"dump now", "takes no arguments"},
+      {"screenshot", "expected: screenshot FILE"},
+      {"screenshot a.png b.png", "expected: screenshot FILE"},
   };
   for (auto& [line, why] : cases) {
     std::string error;

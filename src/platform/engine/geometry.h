@@ -22,4 +22,17 @@ struct Rect {
   friend bool operator==(Rect, Rect) = default;
 };
 
+// Where content sits inside a rectangle: a label's lines, a layout group's children.
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
+
 }  // namespace engine

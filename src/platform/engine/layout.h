@@ -15,18 +15,6 @@ struct RectOffset {
   int vertical() const { return top + bottom; }
 };
 
-enum class TextAnchor {
-  UpperLeft,
-  UpperCenter,
-  UpperRight,
-  MiddleLeft,
-  MiddleCenter,
-  MiddleRight,
-  LowerLeft,
-  LowerCenter,
-  LowerRight
-};
-
 // What a layout asks of an object. A negative value means "not set".
 class ILayoutElement {
  public:

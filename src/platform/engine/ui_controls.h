@@ -69,6 +69,7 @@ class Text : public Component {
   std::string text;
   Color color;
   float fontSize = 36;
+  TextAnchor alignment = TextAnchor::UpperLeft;
   bool richText = true;       // <b>, <color=...>, <link="id">... are tags, not characters
   bool raycastTarget = true;  // takes pointer events
   void SetText(const std::string& value) { text = value; }

@@ -1,0 +1,14 @@
+// companion-desktop: the application in a window, with the options of companion.
+#include <iostream>
+
+#include "hosts/companion/command_line.h"
+#include "hosts/companion/desktop_window.h"
+
+int main(int argc, char** argv) {
+  companion::HostOptions options;
+  const int stop = companion::ParseCommandLine(
+      argc, argv, "companion-desktop", "The companion application in a window (or driven by a scenario)", options);
+  if (stop >= 0) return stop;
+  companion::DesktopWindow window;
+  return companion::RunCompanion(options, std::cout, std::cerr, &window);
+}

@@ -1,0 +1,103 @@
+#include "runtime/render/texture_cache.h"
+
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "platform/engine/debug.h"
+
+namespace runtime {
+
+TextureCache::~TextureCache() {
+  for (auto& [_, u] : _textures) SDL_DestroyTexture(u.texture);
+  for (auto& [_, t] : _files) SDL_DestroyTexture(t);
+  for (auto& [_, d] : _texts) SDL_DestroyTexture(d.texture);
+}
+
+SDL_Texture* TextureCache::Upload(const engine::Texture2D& texture, SDL_Texture* reuse) {
+  const int w = texture.width(), h = texture.height();
+  if (w == 0 || h == 0) return reuse;
+  if (!reuse) {
+    reuse = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!reuse) {
+      engine::Debug::LogError(std::string("Cannot make a texture: ") + SDL_GetError());
+      return nullptr;
+    }
+    SDL_SetTextureBlendMode(reuse, SDL_BLENDMODE_BLEND);
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(reuse, nullptr, &pixels, &pitch) != 0) return reuse;
+  // The texture's rows go from the bottom up; the screen's from the top down.
+  const auto& source = texture.GetPixels32();
+  static_assert(sizeof(engine::Color32) == 4);
+  for (int y = 0; y < h; ++y)
+    std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
+                source.data() + static_cast<size_t>(h - 1 - y) * w, static_cast<size_t>(w) * 4);
+  SDL_UnlockTexture(reuse);
+  return reuse;
+}
+
+SDL_Texture* TextureCache::Of(const engine::TexturePtr& texture) {
+  if (!texture) return nullptr;
+  auto& u = _textures[texture.get()];
+  if (u.texture && u.owner.expired()) {  // another texture at the same address
+    SDL_DestroyTexture(u.texture);
+    u = {};
+  }
+  if (!u.texture || u.applyCount != texture->applyCount()) {
+    u.owner = texture;
+    u.texture = Upload(*texture, u.texture);
+    u.applyCount = texture->applyCount();
+  }
+  return u.texture;
+}
+
+SDL_Texture* TextureCache::OfFile(const std::string& path) {
+  if (auto it = _files.find(path); it != _files.end()) return it->second;
+  if (_unreadable.count(path)) return nullptr;
+  SDL_Texture* t = IMG_LoadTexture(_renderer, path.c_str());
+  if (!t) {
+    engine::Debug::LogWarning("Cannot read the picture " + path + ": " + IMG_GetError());
+    _unreadable.insert(path);
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  _files.emplace(path, t);
+  return t;
+}
+
+SDL_Texture* TextureCache::OfText(const std::string& key, const std::function<SDL_Surface*()>& make) {
+  auto& d = _texts[key];
+  d.used = true;
+  if (!d.texture) {
+    SDL_Surface* surface = make();
+    if (!surface) return nullptr;
+    d.texture = SDL_CreateTextureFromSurface(_renderer, surface);
+    SDL_FreeSurface(surface);
+    if (d.texture) SDL_SetTextureBlendMode(d.texture, SDL_BLENDMODE_BLEND);
+  }
+  return d.texture;
+}
+
+void TextureCache::EndFrame() {
+  for (auto it = _textures.begin(); it != _textures.end();) {
+    if (it->second.owner.expired()) {
+      SDL_DestroyTexture(it->second.texture);
+      it = _textures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = _texts.begin(); it != _texts.end();) {
+    if (!it->second.used) {
+      SDL_DestroyTexture(it->second.texture);
+      it = _texts.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
+}  // namespace runtime
