@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "TesmarGroup.PrefabScenes.ViewListeners/view_listener_controller.h"
+#include "TesmarGroup.PrefabScenes/prefab_scene_manager.h"
 #include "platform/engine.h"
 #include "platform/engine/component_registry.h"
 #include "platform/ui_views.h"
@@ -59,6 +61,18 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
   for (auto& bundle : fs::directory_iterator(kSource / "devserver/seed/bundles")) BuildScenes(bundle.path(), scenes);
   EXPECT_NE(scenes->Find("Loading"), nullptr);
   EXPECT_NE(scenes->Find("Main"), nullptr);
+  // The template-scene catalogue reads, and every view a listener waits for is a view of the content.
+  EXPECT_NE(PrefabSceneManager::Instance(), nullptr);
+  std::set<std::string> views;
+  for (auto* view : scenes->GetComponentsInChildren<ui::UIView>(true))
+    views.insert(view->viewCategory + "/" + view->viewName);
+  size_t listeners = 0;
+  for (auto* controller : scenes->GetComponentsInChildren<TesmarGroup::PrefabScenes::ViewListenerController>(true))
+    for (auto& listener : controller->listeners) {
+      ++listeners;
+      EXPECT_TRUE(views.count(listener.ToString())) << listener.ToString() << " is no view of the content";
+    }
+  EXPECT_GE(listeners, 6u);
 
   // The paths that scenario scripts and end-to-end tests press and type into.
   static const std::regex command(R"((press|type) (Canvas/[A-Za-z/]+))");

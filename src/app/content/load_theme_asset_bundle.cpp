@@ -53,6 +53,11 @@ void LoadThemeAssetBundle::SetupBundle(const std::string& name, bool showProgres
   DownloadData();
 }
 
+void LoadThemeAssetBundle::SetupTheme(const std::string& name) {
+  SetupBundle(name, false);
+  DownloadManifest();
+}
+
 void LoadThemeAssetBundle::DownloadData() { StartCoroutine(Download(), "theme download"); }
 
 void LoadThemeAssetBundle::DownloadFromCache(const std::string& name) {
@@ -150,6 +155,7 @@ const engine::ComponentType& kLoadThemeAssetBundle =
         .Field("downloadProgressFill", &LoadThemeAssetBundle::downloadProgressFill)
         .Field("downloadProgressText", &LoadThemeAssetBundle::downloadProgressText)
         .Field("progressLoading", &LoadThemeAssetBundle::progressLoading)
+        .Operation("SetupTheme", &LoadThemeAssetBundle::SetupTheme)
         .Operation("DownloadData", &LoadThemeAssetBundle::DownloadData)
         .Operation("DownloadManifest", &LoadThemeAssetBundle::DownloadManifest)
         .Operation("DownloadFromCache", &LoadThemeAssetBundle::DownloadFromCache);

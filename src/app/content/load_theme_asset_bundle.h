@@ -24,6 +24,9 @@ class LoadThemeAssetBundle : public Singleton<LoadThemeAssetBundle> {
   engine::Handle<engine::GameObject> progressLoading;
 
   void SetupBundle(const std::string& name, bool showProgress);
+  // For a theme button (design-time events pass one argument): the download with the restart
+  // popup, then the manifest's hash.
+  void SetupTheme(const std::string& name);
   void DownloadData();
   void DownloadFromCache(const std::string& name);
   void DownloadManifest();

@@ -438,6 +438,7 @@ json::Result<std::string> LoadTemplateFile(const std::string& fileName, std::str
 }
 
 json::Status LoadPackagedContent(const std::string& folder) {
+  static constexpr std::string_view kDataAsset = ".asset.json";
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return json::Status::Failure(folder + ": not a content folder");
   if (!ui::LoadContentFolder(folder))
@@ -449,7 +450,8 @@ json::Status LoadPackagedContent(const std::string& folder) {
     auto endsWith = [&](std::string_view s) {
       return name.size() >= s.size() && name.compare(name.size() - s.size(), s.size(), s) == 0;
     };
-    if (it->is_regular_file() && (endsWith(".scene.json") || endsWith(".template.json"))) files.push_back(it->path());
+    if (it->is_regular_file() && (endsWith(".scene.json") || endsWith(".template.json") || endsWith(kDataAsset)))
+      files.push_back(it->path());
   }
   if (ec) return json::Status::Failure(folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
@@ -458,6 +460,14 @@ json::Status LoadPackagedContent(const std::string& folder) {
     std::string bytes;
     const std::string relative = fs::relative(path, folder).string();
     if (!ReadWhole(path, bytes)) return json::Status::Failure(relative + ": unreadable");
+    if (const std::string name = path.filename().string(); name.ends_with(kDataAsset)) {
+      // Its readers take it as text by name; only well-formed JSON is kept.
+      const Json parsed = Json::parse(bytes, nullptr, false);
+      if (parsed.is_discarded() || !parsed.is_object())
+        return json::Status::Failure(relative + ": /: not a JSON object");
+      engine::Resources::RegisterText(name.substr(0, name.size() - kDataAsset.size()), std::move(bytes));
+      continue;
+    }
     auto loaded = LoadContentFile(relative, bytes, &assets);
     if (!loaded) return json::Status::Failure(loaded.Error());
   }

@@ -66,7 +66,8 @@ json::Result<std::string> LoadContentFile(const std::string& fileName, std::stri
                                           const AssetSource* assets);
 
 // The packaged resources: the popup database and navigation, then every "*.scene.json" and
-// "*.template.json" under the folder (in path order). Stops at the first refused file.
+// "*.template.json" under the folder (in path order), and every data asset "NAME.asset.json" as
+// the text asset NAME (engine::Resources::LoadText). Stops at the first refused file.
 json::Status LoadPackagedContent(const std::string& folder);
 
 }  // namespace runtime

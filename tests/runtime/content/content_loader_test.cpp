@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "platform/engine.h"
@@ -289,6 +291,27 @@ TEST(ContentPaths, StayInsideTheirRoot) {
     EXPECT_TRUE(runtime::IsSafeContentPath(good)) << good;
   for (const char* bad : {"", "/etc/passwd", "../a.png", "a/../../b", "a//b", "./a", "a\\b", "a/"})
     EXPECT_FALSE(runtime::IsSafeContentPath(bad)) << bad;
+}
+
+// Data assets of the packaged folder become text assets by name; one that is not a JSON object
+// refuses the folder.
+TEST(PackagedContent, DataAssetsAreTextAssetsByName) {
+  testkit::TestWorld w;
+  const auto dir = w.dataDir() / "content";
+  std::filesystem::create_directories(dir / "data");
+  std::ofstream(dir / "popups.json") << R"({"popups": []})";
+  std::ofstream(dir / "navigation.json") << R"({"gameEvents": {}})";
+  std::ofstream(dir / "data" / "Catalogue.asset.json") << R"({"entries": [1, 2]})";
+  std::ofstream(dir / "notes.json") << "not read";
+  ASSERT_TRUE(runtime::LoadPackagedContent(dir.string()));
+  EXPECT_EQ(engine::Resources::LoadText("Catalogue"), std::optional<std::string>(R"({"entries": [1, 2]})"));
+  EXPECT_FALSE(engine::Resources::LoadText("notes"));
+
+  std::ofstream(dir / "Broken.asset.json") << "[1, 2]";
+  json::Status refused = runtime::LoadPackagedContent(dir.string());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error(), "Broken.asset.json: /: not a JSON object");
+  EXPECT_FALSE(engine::Resources::LoadText("Broken"));
 }
 
 }  // namespace
