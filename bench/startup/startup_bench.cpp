@@ -1,0 +1,137 @@
+// Start-up of the companion executable on a fresh install, from launch to the first view of the
+// first scene with the seed's real bundles, net of the content download loop's two 100 ms rounds,
+// beside libcurl in one process fetching the same files the run fetched.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/support/ratio_table.h"
+#include "devserver/server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kDownloadLoopWaits = 0.2;  // two rounds of the download loop's 100 ms wait
+
+std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+struct Rig {
+  fs::path folder;
+  std::unique_ptr<devserver::Server> server;
+  std::string caFile;
+  std::vector<std::string> urls;  // what a start-up fetched, in order
+  int runs = 0;
+
+  Rig() {
+    std::random_device random;
+    folder = fs::temp_directory_path() / ("companion-startup-bench-" + std::to_string(random()));
+    fs::create_directories(folder);
+    const std::string seed = std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") +
+                             Quote(folder / "content") + " >/dev/null 2>&1";
+    if (std::system(seed.c_str()) != 0) throw std::runtime_error("the seed script failed");
+    devserver::ServerOptions options;
+    options.dataDir = folder / "server";
+    options.contentDir = folder / "content";
+    options.passwordIterations = 1000;
+    server = std::make_unique<devserver::Server>(options);
+    server->Start();
+    const nlohmann::json config = server->AppConfig();
+    caFile = config.value("ca_file", "");
+    std::ofstream(folder / "app.json") << config.dump();
+    std::ofstream(folder / "script.txt") << "until view Onboarding 40\nquit\n";
+
+    const fs::path trace = StartUp();
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+      auto record = nlohmann::json::parse(line, nullptr, false);
+      if (!record.is_discarded() && record.value("kind", "") == "request" && record.value("method", "") == "GET" &&
+          record.value("status", 0) == 200)
+        urls.push_back(record.value("url", ""));
+    }
+    if (urls.empty()) throw std::runtime_error("the start-up fetched nothing");
+  }
+  ~Rig() {
+    server->Stop();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  // One fresh install started until the first view shows; its trace.
+  fs::path StartUp() {
+    const int n = ++runs;
+    const fs::path data = folder / ("data-" + std::to_string(n));
+    const fs::path trace = folder / ("trace-" + std::to_string(n) + ".jsonl");
+    const std::string command = "timeout -s KILL 60 " + Quote(COMPANION_EXE) + " --config " +
+                                Quote(folder / "app.json") + " --data-dir " + Quote(data) + " --fps 0 --trace " +
+                                Quote(trace) + " --script " + Quote(folder / "script.txt") + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("a start-up failed");
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
+    return trace;
+  }
+};
+
+Rig& TheRig() {
+  static Rig rig;
+  return rig;
+}
+
+void BM_StartUpToTheFirstView(benchmark::State& state) {
+  Rig& rig = TheRig();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    const fs::path trace = rig.StartUp();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds - kDownloadLoopWaits);
+    fs::remove(trace);
+  }
+}
+BENCHMARK(BM_StartUpToTheFirstView)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+size_t Count(char*, size_t size, size_t n, void* out) {
+  *static_cast<size_t*>(out) += size * n;
+  return size * n;
+}
+
+void BM_CurlSameFiles(benchmark::State& state) {
+  Rig& rig = TheRig();
+  for (auto _ : state) {
+    CURL* easy = curl_easy_init();
+    size_t received = 0;
+    curl_easy_setopt(easy, CURLOPT_CAINFO, rig.caFile.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Count);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &received);
+    for (const std::string& url : rig.urls) {
+      curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+      long status = 0;
+      if (curl_easy_perform(easy) != CURLE_OK ||
+          (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status), status != 200))
+        state.SkipWithError(("cannot fetch " + url).c_str());
+    }
+    curl_easy_cleanup(easy);
+    benchmark::DoNotOptimize(received);
+  }
+}
+BENCHMARK(BM_CurlSameFiles)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+RATIO_GOAL("start-up to the first view of Main, net of the download loop's waits", "BM_StartUpToTheFirstView",
+           "BM_CurlSameFiles", 1.3);
+
+}  // namespace
+
+int main(int argc, char** argv) { return benchtable::Main(argc, argv); }
