@@ -1,6 +1,7 @@
 // Start-up of the companion executable on a fresh install, from launch to the first view of the
 // first scene with the seed's real bundles, net of the content download loop's two 100 ms rounds,
-// beside libcurl in one process fetching the same files the run fetched.
+// beside libcurl in one process (and the curl program, one run) fetching the same files the run
+// fetched.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sys/wait.h>
@@ -129,8 +130,19 @@ void BM_CurlSameFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_CurlSameFiles)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same files through the `curl` program, one process for all of them: a launch beside a launch.
+void BM_CurlProgramSameFiles(benchmark::State& state) {
+  Rig& rig = TheRig();
+  std::string command = "curl -sf --cacert " + Quote(rig.caFile);
+  for (const std::string& url : rig.urls) command += " -o /dev/null " + Quote(url);
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("the curl program failed");
+}
+BENCHMARK(BM_CurlProgramSameFiles)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 RATIO_GOAL("start-up to the first view of Main, net of the download loop's waits", "BM_StartUpToTheFirstView",
            "BM_CurlSameFiles", 1.3);
+RATIO_GOAL("the same start-up beside the curl program", "BM_StartUpToTheFirstView", "BM_CurlProgramSameFiles", 1.3);
 
 }  // namespace
 
