@@ -65,12 +65,6 @@ std::vector<json> TemplateSwitches(const std::vector<json>& trace, const std::st
   return found;
 }
 
-bool LogHas(const std::vector<json>& trace, const std::string& part) {
-  for (auto& r : trace)
-    if (r.value("kind", "") == "log" && r.value("text", "").find(part) != std::string::npos) return true;
-  return false;
-}
-
 // The value on the sixth line of a manifest ("key: value").
 std::string ManifestHash(const fs::path& manifest) {
   std::ifstream in(manifest);
@@ -150,10 +144,19 @@ quit
   ASSERT_EQ(first.code, 0) << first.err;
   EXPECT_EQ(Requests(first.trace, "/Scenes/posters_arscan").size(), 1u);
   EXPECT_EQ(Requests(first.trace, "/Scenes/posters_arscan.manifest").size(), 1u);
-  EXPECT_TRUE(LogHas(first.trace, "Loading screen task LoadingScene_Posters"));
   std::vector<std::string> actions;
   for (auto& r : TemplateSwitches(first.trace, "Posters")) actions.push_back(r["action"]);
-  EXPECT_EQ(actions, (std::vector<std::string>{"activate", "deactivate", "activate"}));
+  ASSERT_EQ(actions, (std::vector<std::string>{"activate", "deactivate", "activate"}));
+  // The loading screen covers the download and goes as the screen comes.
+  const int64_t opened = TemplateSwitches(first.trace, "Posters")[0]["frame"];
+  std::vector<std::pair<std::string, int64_t>> covering;
+  for (auto& r : first.trace)
+    if (r.value("kind", "") == "popup" && r.value("name", "") == "LoadingScreen")
+      covering.emplace_back(r["action"], r["frame"]);
+  ASSERT_GE(covering.size(), 2u);
+  EXPECT_EQ(covering[0].first, "show");
+  EXPECT_EQ(covering[1].first, "hide");
+  EXPECT_LE(covering[1].second, opened);
   // The other online screens stay where they are.
   EXPECT_TRUE(Requests(first.trace, "/Scenes/plintoworld").empty());
   EXPECT_TRUE(TemplateSwitches(first.trace, "PlintoWorld").empty());
