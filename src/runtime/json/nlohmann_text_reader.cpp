@@ -211,7 +211,8 @@ class TreeReader final : public ValueReader {
   Status ReadDouble(double& out) override {
     if (_node.kind != ValueKind::Number) return TypeMismatch("a number", _node.kind);
     switch (_node.number) {
-      case Node::Number::Signed: out = static_cast<double>(_node.signedValue); break;
+      // "-0" is the negative zero, as simdjson reads it.
+      case Node::Number::Signed: out = _node.signedValue == 0 ? -0.0 : static_cast<double>(_node.signedValue); break;
       case Node::Number::Unsigned: out = static_cast<double>(_node.unsignedValue); break;
       case Node::Number::Float: out = _node.floatValue; break;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -233,6 +234,12 @@ TEST_P(JsonReading, LongMantissasReadAsTheNearestDouble) {
     ASSERT_TRUE(read.Ok()) << text << ": " << read.Error();
     EXPECT_EQ(read->Ratio, static_cast<float>(std::stod(text))) << text;
   }
+}
+
+TEST_P(JsonReading, MinusZeroReadsAsNegativeZero) {
+  auto read = json::Deserialize<Profile>(R"({"Ratio":-0})", Options());
+  ASSERT_TRUE(read.Ok()) << read.Error();
+  EXPECT_TRUE(std::signbit(read->Ratio));
 }
 
 TEST_P(JsonReading, ExponentsOfMoreThanNineteenDigitsAreRefused) {
