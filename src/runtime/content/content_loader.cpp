@@ -41,12 +41,12 @@ std::string Escape(std::string_view key) {
   return out;
 }
 
-struct ComponentSpec {
+struct ComponentEntry {
   const engine::ComponentType* type = nullptr;
   std::vector<engine::FieldSetter> setters;
 };
 
-struct ObjectSpec {
+struct ObjectEntry {
   std::string name;
   int parent = -1;
   std::string path;  // from a scene root, or from a template's root ("" for the root itself)
@@ -56,7 +56,7 @@ struct ObjectSpec {
   engine::Vector3 position;
   engine::Quaternion rotation;
   engine::Vector3 scale{1, 1, 1};
-  std::vector<ComponentSpec> components;
+  std::vector<ComponentEntry> components;
   const Json* componentsJson = nullptr;
   const Json* rectJson = nullptr;  // the object's rect values, read as its RectTransform
   std::string pointer;
@@ -82,7 +82,7 @@ std::optional<std::pair<int, int>> PngSize(const std::string& bytes) {
 
 class ContentTree {
  public:
-  std::vector<ObjectSpec> objects;
+  std::vector<ObjectEntry> objects;
   bool isTemplate = false;
 
   // The first object of each path, once every object is collected.
@@ -165,38 +165,38 @@ engine::Quaternion ReadRotation(const Json& v, const std::string& pointer) {
 void CollectObject(ContentTree& tree, const Json& object, const std::string& pointer, int parent, bool isRoot) {
   if (!object.is_object())
     throw FileFault{pointer, "expected an object, found " + engine::detail::JsonKindName(object)};
-  ObjectSpec spec;
-  spec.parent = parent;
-  spec.pointer = pointer;
+  ObjectEntry node;
+  node.parent = parent;
+  node.pointer = pointer;
   const Json* children = nullptr;
   for (auto& [key, v] : object.items()) {
     const std::string at = pointer + "/" + Escape(key);
     if (key == "name") {
       if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>().find('/') != std::string::npos)
         throw FileFault{at, "expected a name without \"/\""};
-      spec.name = v.get<std::string>();
+      node.name = v.get<std::string>();
     } else if (key == "active") {
       if (!v.is_boolean()) throw FileFault{at, "expected a bool, found " + engine::detail::JsonKindName(v)};
-      spec.active = v.get<bool>();
+      node.active = v.get<bool>();
     } else if (key == "layer") {
       if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
         throw FileFault{at, "expected a layer number 0..31"};
-      spec.layer = v.get<int>();
+      node.layer = v.get<int>();
     } else if (key == "tag") {
       if (!v.is_string()) throw FileFault{at, "expected a text, found " + engine::detail::JsonKindName(v)};
-      spec.tag = v.get<std::string>();
+      node.tag = v.get<std::string>();
     } else if (key == "position") {
-      spec.position = ReadVector3(v, at);
+      node.position = ReadVector3(v, at);
     } else if (key == "rotation") {
-      spec.rotation = ReadRotation(v, at);
+      node.rotation = ReadRotation(v, at);
     } else if (key == "scale") {
-      spec.scale = ReadVector3(v, at);
+      node.scale = ReadVector3(v, at);
     } else if (key == "rect") {
       if (!v.is_object()) throw FileFault{at, "expected the rect values as an object"};
-      spec.rectJson = &v;
+      node.rectJson = &v;
     } else if (key == "components") {
       if (!v.is_array()) throw FileFault{at, "expected a list of components"};
-      spec.componentsJson = &v;
+      node.componentsJson = &v;
     } else if (key == "children") {
       if (!v.is_array()) throw FileFault{at, "expected a list of objects"};
       children = &v;
@@ -205,14 +205,14 @@ void CollectObject(ContentTree& tree, const Json& object, const std::string& poi
     }
   }
   const bool templateRoot = isRoot && tree.isTemplate;
-  if (spec.name.empty() && !templateRoot) throw FileFault{pointer, "an object needs a name"};
+  if (node.name.empty() && !templateRoot) throw FileFault{pointer, "an object needs a name"};
   if (templateRoot)
-    spec.path = "";
+    node.path = "";
   else if (parent < 0 || (tree.isTemplate && parent == 0))
-    spec.path = spec.name;
+    node.path = node.name;
   else
-    spec.path = tree.objects[parent].path + "/" + spec.name;
-  tree.objects.push_back(std::move(spec));
+    node.path = tree.objects[parent].path + "/" + node.name;
+  tree.objects.push_back(std::move(node));
   const int self = static_cast<int>(tree.objects.size()) - 1;
   if (children)
     for (size_t i = 0; i < children->size(); ++i)
@@ -243,7 +243,7 @@ void CollectComponentTypes(ContentTree& tree) {
 }
 
 // One component entry's design-time fields, `at` its pointer; `skip` a member that is not a field.
-void ReadComponentFields(ComponentSpec& component, const Json& entry, const std::string& at, const Scope& scope,
+void ReadComponentFields(ComponentEntry& component, const Json& entry, const std::string& at, const Scope& scope,
                          const char* skip) {
   for (auto& [key, v] : entry.items())
     if ((!skip || key != skip) && !component.type->FindField(key))
@@ -285,20 +285,20 @@ void Build(const ContentTree& tree, engine::GameObject* templateRoot, engine::Ga
   built.objects.resize(tree.objects.size());
   built.components.resize(tree.objects.size());
   for (size_t i = 0; i < tree.objects.size(); ++i) {
-    const ObjectSpec& spec = tree.objects[i];
+    const ObjectEntry& node = tree.objects[i];
     engine::GameObject* go = nullptr;
     if (templateRoot && i == 0) {
       go = templateRoot;
-      if (!spec.name.empty()) go->set_name(spec.name);
+      if (!node.name.empty()) go->set_name(node.name);
     } else {
-      go = engine::GameObject::Create(spec.name, spec.parent >= 0 ? built.objects[spec.parent] : sceneParent);
-      go->SetActive(spec.active);
+      go = engine::GameObject::Create(node.name, node.parent >= 0 ? built.objects[node.parent] : sceneParent);
+      go->SetActive(node.active);
     }
-    go->layer = spec.layer;
-    go->tag = spec.tag;
-    go->localPosition = spec.position;
-    go->localRotation = spec.rotation;
-    go->localScale = spec.scale;
+    go->layer = node.layer;
+    go->tag = node.tag;
+    go->localPosition = node.position;
+    go->localRotation = node.rotation;
+    go->localScale = node.scale;
     built.objects[i] = go;
   }
   for (size_t i = 0; i < tree.objects.size(); ++i)
