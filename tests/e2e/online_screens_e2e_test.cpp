@@ -3,60 +3,19 @@
 // after a restart) and a theme bundle fetched from the settings view.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "devserver/server.h"
+#include "e2e/companion_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
-
-fs::path FreshFolder() {
-  std::random_device rd;
-  fs::path dir = fs::temp_directory_path() / ("companion-online-" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<json> ReadTrace(const fs::path& file) {
-  std::vector<json> records;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    auto j = json::parse(line, nullptr, false);
-    if (!j.is_discarded()) records.push_back(std::move(j));
-  }
-  return records;
-}
-
-struct RunResult {
-  int code = -1;
-  std::vector<json> trace;
-  std::string err;
-};
-
-std::vector<json> Requests(const std::vector<json>& trace, const std::string& urlEnd) {
-  std::vector<json> found;
-  for (auto& r : trace)
-    if (r.value("kind", "") == "request" && r.value("url", "").ends_with(urlEnd)) found.push_back(r);
-  return found;
-}
+using e2e::json;
+using e2e::Requests;
+using e2e::RunResult;
 
 std::vector<json> TemplateSwitches(const std::vector<json>& trace, const std::string& name) {
   std::vector<json> found;
@@ -76,58 +35,9 @@ std::string ManifestHash(const fs::path& manifest) {
   return value;
 }
 
-class OnlineScreensEndToEnd : public ::testing::Test {
+class OnlineScreensEndToEnd : public e2e::CompanionRun {
  protected:
-  static void SetUpTestSuite() {
-    _content = new fs::path(FreshFolder() / "content");
-    const std::string command =
-        std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") + Quote(*_content) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "the seed script failed";
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(_content->parent_path(), ignored);
-    delete _content;
-  }
-
-  void SetUp() override {
-    devserver::ServerOptions o;
-    o.dataDir = _folder / "server";
-    o.contentDir = *_content;
-    o.passwordIterations = 1000;
-    _server = std::make_unique<devserver::Server>(o);
-    _server->Start();
-    std::ofstream(_folder / "app.json") << _server->AppConfig().dump();
-  }
-  void TearDown() override {
-    if (_server) _server->Stop();
-    std::error_code ignored;
-    if (!HasFailure()) fs::remove_all(_folder, ignored);
-  }
-
-  RunResult RunScript(const std::string& script) {
-    const int n = ++_runs;
-    const fs::path file = _folder / ("scenario-" + std::to_string(n) + ".txt");
-    const fs::path trace = _folder / ("trace-" + std::to_string(n) + ".jsonl");
-    const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
-    std::ofstream(file) << script;
-    // `timeout` keeps a stuck run from holding the test; scenarios bound their own waits.
-    const std::string command = "timeout -s KILL 90 " + Quote(COMPANION_EXE) + " --config " +
-                                Quote(_folder / "app.json") + " --data-dir " + Quote(_folder / "data") +
-                                " --fps 120 --trace " + Quote(trace) + " --script " + Quote(file) + " 2>" + Quote(err) +
-                                " >/dev/null";
-    RunResult r;
-    const int status = std::system(command.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.trace = ReadTrace(trace);
-    r.err = ReadAll(err);
-    return r;
-  }
-
-  static inline fs::path* _content = nullptr;
-  fs::path _folder = FreshFolder();
-  std::unique_ptr<devserver::Server> _server;
-  int _runs = 0;
+  void SetUp() override { StartServer(); }
 };
 
 TEST_F(OnlineScreensEndToEnd, PostersDownloadOncePerRunAndOpenFromTheCacheAfterARestartOffline) {
@@ -165,7 +75,7 @@ quit
   devserver::FaultConfig down;
   down.errorRate = 1;
   down.pathPrefix = "/storage/plinto/";
-  _server->SetFaults(down);
+  Server().SetFaults(down);
   RunResult second = RunScript(R"(
 until scene Main 40
 offline
@@ -197,7 +107,7 @@ quit
   EXPECT_EQ(Requests(r.trace, "/storage/vessa/MobileApp/Bundles/Android/winter.manifest").size(), 1u);
   EXPECT_TRUE(Requests(r.trace, "/Android/summer").empty());
 
-  const std::string hash = ManifestHash(*_content / "vessa/MobileApp/Bundles/Android/winter.manifest");
+  const std::string hash = ManifestHash(SeedContent() / "vessa/MobileApp/Bundles/Android/winter.manifest");
   ASSERT_EQ(hash.size(), 32u);
   bool stored = false;
   for (auto& rec : r.trace)
