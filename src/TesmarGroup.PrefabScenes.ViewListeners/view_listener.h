@@ -39,6 +39,12 @@ class PrefabSceneViewListener : public ViewListener {
   }
 };
 
+// A view as design-time content names it (the bottom menu's buttons list theirs).
+constexpr auto JsonMembers(json::For<ViewListener>) {
+  return std::tuple{json::Member("ViewCategory", &ViewListener::ViewCategory),
+                    json::Member("ViewName", &ViewListener::ViewName)};
+}
+
 // A listener's settings as design-time content writes them.
 constexpr auto JsonMembers(json::For<PrefabSceneViewListener>) {
   using R = PrefabSceneViewListener;

@@ -13,6 +13,7 @@
 
 #include "TesmarGroup.PrefabScenes.ViewListeners/view_listener_controller.h"
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager.h"
+#include "app/ui/bottom_menu.h"
 #include "platform/engine.h"
 #include "platform/engine/component_registry.h"
 #include "platform/ui_views.h"
@@ -32,17 +33,27 @@ std::string ReadText(const fs::path& path) {
   return text.str();
 }
 
-// Every scene and template file of a folder checked; the scenes built (not loaded, so nothing
-// starts) under `holder`.
+// Every scene and template file of a folder checked, the templates registered (scenes place
+// them); the scenes built (not loaded, so nothing starts) under `holder`.
 void BuildScenes(const fs::path& folder, engine::GameObject* holder) {
   runtime::FolderAssets assets(folder.string());
+  std::vector<fs::path> scenes, templates;
   for (auto& entry : fs::recursive_directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    const bool scene = name.ends_with(".scene.json");
-    if (!scene && !name.ends_with(".template.json")) continue;
-    auto file = runtime::ReadContentFile(name, ReadText(entry.path()), &assets);
+    if (name.ends_with(".scene.json")) scenes.push_back(entry.path());
+    if (name.ends_with(".template.json")) templates.push_back(entry.path());
+  }
+  for (const fs::path& path : templates) {
+    auto loaded = runtime::LoadTemplateFile(path.filename().string(), ReadText(path), &assets);
+    EXPECT_TRUE(loaded) << loaded.Error();
+  }
+  for (const fs::path& path : scenes) {
+    auto file = runtime::ReadContentFile(path.filename().string(), ReadText(path), &assets);
     EXPECT_TRUE(file) << file.Error();
-    if (file && scene) file->BuildUnder(*engine::GameObject::Create(file->name, holder));
+    if (!file) continue;
+    json::Status uses = runtime::CheckTemplateUses(path.filename().string(), *file);
+    EXPECT_TRUE(uses) << uses.Error();
+    file->BuildUnder(*engine::GameObject::Create(file->name, holder));
   }
 }
 
@@ -73,6 +84,11 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
       EXPECT_TRUE(views.count(listener.ToString())) << listener.ToString() << " is no view of the content";
     }
   EXPECT_GE(listeners, 6u);
+  // The bottom menu's five buttons each light up for a view of the content.
+  const auto buttons = scenes->GetComponentsInChildren<BottomMenuButton>(true);
+  EXPECT_EQ(buttons.size(), 5u);
+  for (auto* button : buttons)
+    for (auto& view : button->listeners) EXPECT_TRUE(views.count(view.ToString())) << view.ToString();
 
   // The paths that scenario scripts and end-to-end tests press and type into.
   static const std::regex command(R"((press|type) (Canvas/[A-Za-z/]+))");

@@ -69,14 +69,15 @@ const engine::ComponentType& kSwipe = RegisterComponent<SwipeElement>("SwipeElem
                                           .Field("maxAngle", &SwipeElement::maxAngle)
                                           .Field("swipeLenght", &SwipeElement::swipeLenght);
 
-// Buttons' view listeners are set in code until content can name lists of records here.
 const engine::ComponentType& kViewMessageListener = RegisterComponent<ViewMessageListener>("ViewMessageListener");
 const engine::ComponentType& kBottomMenu = RegisterComponent<BottomMenuController>("BottomMenuController")
                                                .Operation("ChangeView", &BottomMenuController::ChangeViewByNumber);
 const engine::ComponentType& kBottomButton = RegisterComponent<BottomMenuButton>("BottomMenuButton")
+                                                 .Field("listeners", &BottomMenuButton::listeners)
                                                  .Field("OnSelectState", &BottomMenuButton::OnSelectState)
                                                  .Field("OnUnselectState", &BottomMenuButton::OnUnselectState);
 const engine::ComponentType& kBottomImageButton = RegisterComponent<BottomMenuImageButton>("BottomMenuImageButton")
+                                                      .Field("listeners", &BottomMenuImageButton::listeners)
                                                       .Field("image", &BottomMenuImageButton::image)
                                                       .Field("enableSprite", &BottomMenuImageButton::enableSprite)
                                                       .Field("disableSprite", &BottomMenuImageButton::disableSprite);

@@ -105,12 +105,16 @@ std::optional<std::string> ContentArchive::Read(std::string_view entry) const {
 
 json::Result<std::vector<std::string>> ContentArchive::LoadContent(const std::string& label) const {
   std::vector<ContentFile> files;
+  std::vector<std::string> fileNames;
   for (const std::string& name : _names) {
     if (!EndsWith(name, ".scene.json") && !EndsWith(name, ".template.json")) continue;
     auto file = ReadContentFile(label + "/" + name, _bytes.at(name), this);
     if (!file) return json::Status::Failure(file.Error());
     files.push_back(std::move(file.Value()));
+    fileNames.push_back(label + "/" + name);
   }
+  for (size_t i = 0; i < files.size(); ++i)
+    if (auto uses = CheckTemplateUses(fileNames[i], files[i], files); !uses) return json::Status::Failure(uses.Error());
   std::vector<std::string> registered;
   for (const ContentFile& file : files) {
     if (file.kind == ContentFile::Kind::Scene)
@@ -127,11 +131,19 @@ BundleFileContents ReadArchiveBundle(const std::string& path, const std::string&
   auto archive = ContentArchive::Open(path);
   if (!archive) throw std::runtime_error("The bundle " + url + " is refused: " + archive.Error());
   BundleFileContents contents;
+  std::vector<ContentFile> files;
+  std::vector<std::string> fileNames;
   for (const std::string& name : archive->entries()) {
     if (!EndsWith(name, ".scene.json") && !EndsWith(name, ".template.json")) continue;
     auto file = ReadContentFile(url + "/" + name, *archive->Read(name), &*archive);
     if (!file) throw std::runtime_error("The bundle " + url + " is refused: " + file.Error());
-    ContentFile checked = std::move(file.Value());
+    files.push_back(std::move(file.Value()));
+    fileNames.push_back(url + "/" + name);
+  }
+  for (size_t i = 0; i < files.size(); ++i)
+    if (auto uses = CheckTemplateUses(fileNames[i], files[i], files); !uses)
+      throw std::runtime_error("The bundle " + url + " is refused: " + uses.Error());
+  for (const ContentFile& checked : files) {
     if (checked.kind == ContentFile::Kind::Scene) {
       contents.scenePaths.push_back("Scenes/" + checked.name + ".scene");
       contents.scenes[checked.name] = [checked](engine::Scene&) { checked.BuildScene(); };

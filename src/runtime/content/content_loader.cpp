@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/component_registry.h"
+#include "platform/engine/debug.h"
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/ui_views.h"
@@ -59,6 +60,7 @@ struct ObjectEntry {
   std::vector<ComponentEntry> components;
   const Json* componentsJson = nullptr;
   const Json* rectJson = nullptr;  // the object's rect values, read as its RectTransform
+  std::string templatePath;        // an instance of this template stands here
   std::string pointer;
 };
 
@@ -84,6 +86,7 @@ class ContentTree {
  public:
   std::vector<ObjectEntry> objects;
   bool isTemplate = false;
+  std::vector<ContentFile::TemplateUse> templateUses;
 
   // The first object of each path, once every object is collected.
   void IndexPaths() {
@@ -200,12 +203,23 @@ void CollectObject(ContentTree& tree, const Json& object, const std::string& poi
     } else if (key == "children") {
       if (!v.is_array()) throw FileFault{at, "expected a list of objects"};
       children = &v;
+    } else if (key == "template") {
+      if (!v.is_string() || v.get<std::string>().empty()) throw FileFault{at, "expected a template path"};
+      node.templatePath = v.get<std::string>();
     } else {
       throw FileFault{at, "unknown object member " + key};
     }
   }
   const bool templateRoot = isRoot && tree.isTemplate;
   if (node.name.empty() && !templateRoot) throw FileFault{pointer, "an object needs a name"};
+  if (!node.templatePath.empty()) {
+    // The template brings the object's components and children; the file names and places it.
+    for (auto& [key, v] : object.items())
+      if (key != "name" && key != "active" && key != "template")
+        throw FileFault{pointer + "/" + Escape(key), "an instance of a template takes only name, active and template"};
+    if (templateRoot) throw FileFault{pointer + "/template", "a template's root cannot be another template"};
+    tree.templateUses.push_back({node.templatePath, pointer + "/template"});
+  }
   if (templateRoot)
     node.path = "";
   else if (parent < 0 || (tree.isTemplate && parent == 0))
@@ -280,6 +294,27 @@ json::Result<ContentFile> Fail(const std::string& fileName, const FileFault& fau
                                             fault.message);
 }
 
+// Templates that use templates nest this deep at most: a cycle between files stops here.
+constexpr int kMaxTemplateNesting = 16;
+thread_local int templateNesting = 0;
+
+// The template's tree onto `go`, which keeps the name the file gave it.
+void BuildInstance(const ObjectEntry& node, engine::GameObject& go) {
+  const engine::TemplatePtr source = engine::Resources::Load(node.templatePath);
+  if (!source) {
+    engine::Debug::LogError("The template " + node.templatePath + " of " + node.path + " is not loaded");
+    return;
+  }
+  if (templateNesting >= kMaxTemplateNesting) {
+    engine::Debug::LogError("The template " + node.templatePath + " of " + node.path + " nests too deep");
+    return;
+  }
+  ++templateNesting;
+  source->builder()(go);
+  --templateNesting;
+  go.set_name(node.name);
+}
+
 void Build(const ContentTree& tree, engine::GameObject* templateRoot, engine::GameObject* sceneParent = nullptr) {
   Built built;
   built.objects.resize(tree.objects.size());
@@ -293,6 +328,11 @@ void Build(const ContentTree& tree, engine::GameObject* templateRoot, engine::Ga
     } else {
       go = engine::GameObject::Create(node.name, node.parent >= 0 ? built.objects[node.parent] : sceneParent);
       go->SetActive(node.active);
+    }
+    built.objects[i] = go;
+    if (!node.templatePath.empty()) {
+      BuildInstance(node, *go);
+      continue;
     }
     go->layer = node.layer;
     go->tag = node.tag;
@@ -392,9 +432,24 @@ json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::stri
     ReadFields(*tree, assets);
     // Components keep pointers into the document no longer.
     for (auto& o : tree->objects) o.componentsJson = o.rectJson = nullptr;
+    file.templateUses = tree->templateUses;
     file.tree = std::move(tree);
     return file;
   } catch (const FileFault& fault) { return Fail(fileName, fault); }
+}
+
+json::Status CheckTemplateUses(const std::string& fileName, const ContentFile& file,
+                               const std::vector<ContentFile>& batch) {
+  for (const ContentFile::TemplateUse& use : file.templateUses) {
+    if (file.kind == ContentFile::Kind::Template && use.path == file.name)
+      return json::Status::Failure(fileName + ": " + use.pointer + ": the template " + use.path + " uses itself");
+    const bool inBatch = std::any_of(batch.begin(), batch.end(), [&](const ContentFile& other) {
+      return other.kind == ContentFile::Kind::Template && other.name == use.path;
+    });
+    if (!inBatch && !engine::Resources::Has(use.path))
+      return json::Status::Failure(fileName + ": " + use.pointer + ": no template " + use.path);
+  }
+  return {};
 }
 
 namespace {
@@ -415,6 +470,7 @@ json::Result<std::string> LoadKind(const std::string& fileName, std::string_view
   if (kind && file->kind != *kind)
     return json::Status::Failure(fileName + ": /: expected a " +
                                  (*kind == ContentFile::Kind::Scene ? "scene" : "template") + " file");
+  if (auto uses = CheckTemplateUses(fileName, *file); !uses) return json::Status::Failure(uses.Error());
   return Register(*file);
 }
 
@@ -456,6 +512,10 @@ json::Status LoadPackagedContent(const std::string& folder) {
   if (ec) return json::Status::Failure(folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
   FolderAssets assets(folder);
+  // Every file is checked before any registers, so that scenes may use templates of any folder.
+  std::vector<ContentFile> checked;
+  std::vector<std::string> checkedNames;
+  std::vector<std::pair<std::string, std::string>> texts;
   for (const fs::path& path : files) {
     std::string bytes;
     const std::string relative = fs::relative(path, folder).string();
@@ -465,12 +525,19 @@ json::Status LoadPackagedContent(const std::string& folder) {
       const Json parsed = Json::parse(bytes, nullptr, false);
       if (parsed.is_discarded() || !parsed.is_object())
         return json::Status::Failure(relative + ": /: not a JSON object");
-      engine::Resources::RegisterText(name.substr(0, name.size() - kDataAsset.size()), std::move(bytes));
+      texts.emplace_back(name.substr(0, name.size() - kDataAsset.size()), std::move(bytes));
       continue;
     }
-    auto loaded = LoadContentFile(relative, bytes, &assets);
-    if (!loaded) return json::Status::Failure(loaded.Error());
+    auto file = ReadContentFile(relative, bytes, &assets);
+    if (!file) return json::Status::Failure(file.Error());
+    checked.push_back(std::move(file.Value()));
+    checkedNames.push_back(relative);
   }
+  for (size_t i = 0; i < checked.size(); ++i)
+    if (auto uses = CheckTemplateUses(checkedNames[i], checked[i], checked); !uses)
+      return json::Status::Failure(uses.Error());
+  for (auto& [name, text] : texts) engine::Resources::RegisterText(name, std::move(text));
+  for (const ContentFile& file : checked) Register(file);
   return {};
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/game_object.h"
 #include "platform/json/result.h"
@@ -42,6 +43,12 @@ struct ContentFile {
   std::string name;  // the scene's name, or the template's resource path
   bool rootActive = true;
   std::shared_ptr<const ContentTree> tree;
+  // The templates its objects are instances of, with the JSON pointer of each use.
+  struct TemplateUse {
+    std::string path;
+    std::string pointer;
+  };
+  std::vector<TemplateUse> templateUses;
 
   // Builds the scene's root objects into the scene being loaded (a scene builder's work).
   void BuildScene() const;
@@ -55,6 +62,11 @@ struct ContentFile {
 // the file names no picture.
 json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::string_view bytes,
                                           const AssetSource* assets);
+
+// The templates `file` uses must be loaded or among `batch` (files registered with it); the
+// first missing one refuses it. A template may not use itself.
+json::Status CheckTemplateUses(const std::string& fileName, const ContentFile& file,
+                               const std::vector<ContentFile>& batch = {});
 
 // Checks the file and registers it: a scene with engine::SceneManager, a template with
 // engine::Resources. Returns the scene name or template path; nothing is registered on failure.

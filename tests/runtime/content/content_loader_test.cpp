@@ -274,6 +274,47 @@ TEST_F(ContentLoader, TemplatesInstantiateInactiveAndWakeWhenActivated) {
   EXPECT_TRUE(b->GetComponent<Probe>()->calls.empty());
 }
 
+// A scene places a view kept in its own template file; the instance keeps the scene's name and
+// active state, and the template's references stay inside the instance.
+TEST_F(ContentLoader, SceneObjectsCanBeInstancesOfTemplates) {
+  ASSERT_TRUE(runtime::LoadTemplateFile("tale.template.json", R"({"template": "Views/Tale", "root": {
+      "components": [{"type": "Probe", "label": {"ref": "Title"}}],
+      "children": [{"name": "Title", "components": [{"type": "Text", "text": "Сказки"}]}]}})",
+                                        nullptr));
+  engine::Scene* scene = Load(R"({"scene": "WithViews", "objects": [{"name": "Canvas", "children": [
+      {"name": "TaleCollection", "active": false, "template": "Views/Tale"},
+      {"name": "Other", "template": "Views/Tale"}]}]})");
+  ASSERT_NE(scene, nullptr);
+  engine::GameObject* tale = scene->Find("Canvas/TaleCollection");
+  ASSERT_NE(tale, nullptr);
+  EXPECT_FALSE(tale->activeSelf());
+  auto* probe = tale->GetComponent<Probe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->label.Get(), scene->Find("Canvas/TaleCollection/Title")->GetComponent<engine::Text>());
+  EXPECT_TRUE(scene->Find("Canvas/Other")->activeSelf());
+
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {R"({"scene": "S", "objects": [{"name": "A", "template": "Views/None"}]})",
+       "x.json: /objects/0/template: no template Views/None"},
+      {R"({"scene": "S", "objects": [{"name": "A", "template": "Views/Tale", "components": []}]})",
+       "x.json: /objects/0/components: an instance of a template takes only name, active and template"},
+      {R"({"scene": "S", "objects": [{"name": "A", "template": 3}]})",
+       "x.json: /objects/0/template: expected a template path"},
+      {R"({"template": "Views/Loop", "root": {"children": [{"name": "A", "template": "Views/Loop"}]}})",
+       "x.json: /root/children/0/template: the template Views/Loop uses itself"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto result = runtime::LoadContentFile("x.json", c.text, nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.Error(), c.error);
+  }
+  EXPECT_FALSE(engine::Resources::Has("Views/Loop"));
+}
+
 TEST(ComponentRegistry, KnowsTypesTheirBasesAndRefusesATypeTwice) {
   const engine::ComponentType* child = engine::ComponentTypes::Find("ProbeChild");
   ASSERT_NE(child, nullptr);
@@ -306,6 +347,17 @@ TEST(PackagedContent, DataAssetsAreTextAssetsByName) {
   ASSERT_TRUE(runtime::LoadPackagedContent(dir.string()));
   EXPECT_EQ(engine::Resources::LoadText("Catalogue"), std::optional<std::string>(R"({"entries": [1, 2]})"));
   EXPECT_FALSE(engine::Resources::LoadText("notes"));
+
+  // A scene may use a template that sorts after it; a missing one refuses the folder.
+  std::filesystem::create_directories(dir / "scenes");
+  std::filesystem::create_directories(dir / "templates");
+  std::ofstream(dir / "scenes" / "a.scene.json")
+      << R"({"scene": "UsesPanel", "objects": [{"name": "P", "template": "Views/Panel"}]})";
+  std::ofstream(dir / "templates" / "panel.template.json") << R"({"template": "Views/Panel", "root": {}})";
+  ASSERT_TRUE(runtime::LoadPackagedContent(dir.string()));
+  EXPECT_TRUE(engine::SceneManager::HasScene("UsesPanel"));
+  std::filesystem::remove(dir / "templates" / "panel.template.json");
+  std::filesystem::remove(dir / "scenes" / "a.scene.json");
 
   std::ofstream(dir / "Broken.asset.json") << "[1, 2]";
   json::Status refused = runtime::LoadPackagedContent(dir.string());
