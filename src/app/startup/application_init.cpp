@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "TesmarGroup.Utility.ProgressBars/progress_bar.h"
 #include "app/network/internet_connection.h"
 #include "app/shared/popup_manager.h"
 #include "platform/engine/component_registry.h"
@@ -42,6 +43,7 @@ std::string ApplicationInit::ProgressText(double shown, double total) {
 void ApplicationInit::SetProgress(float value) {
   if (imgProgress) imgProgress->fillAmount = value;
   if (sliderProgress) sliderProgress->set_value(value);
+  if (progressBar) progressBar->SetProcent(value);
 }
 
 void ApplicationInit::ShowRetryPopup(const std::string& title, const std::string& message) {
@@ -63,6 +65,7 @@ engine::Task<void> ApplicationInit::InitializeAsync() {
     co_return;
   }
   if (imgProgress) imgProgress->fillAmount = 0.1f;
+  if (progressBar) progressBar->SetProcent(0.1f);
   bool started = true;
   try {
     // Not tracked: its handle is let go at once, the download goes on.
@@ -141,6 +144,7 @@ const engine::ComponentType& kApplicationInit = engine::RegisterComponent<Applic
                                                     .Field("imgProgress", &ApplicationInit::imgProgress)
                                                     .Field("txtProgressor", &ApplicationInit::txtProgressor)
                                                     .Field("sliderProgress", &ApplicationInit::sliderProgress)
+                                                    .Field("progressBar", &ApplicationInit::progressBar)
                                                     .Field("autorunScene", &ApplicationInit::autorunScene)
                                                     .Field("autoRunScene", &ApplicationInit::autoRunScene)
                                                     .Field("keys", &ApplicationInit::keys)

@@ -12,11 +12,14 @@
 #include "platform/engine/task.h"
 #include "platform/engine/ui_controls.h"
 
+class ProgressBar;
+
 class ApplicationInit : public engine::Component {
  public:
   engine::Handle<engine::Image> imgProgress;
   engine::Handle<engine::Text> txtProgressor;
   engine::Handle<engine::Slider> sliderProgress;  // may be absent
+  engine::Handle<ProgressBar> progressBar;        // a progress display of the UI kit, may be absent
   bool autorunScene = true;
   std::string autoRunScene;
   std::vector<std::string> keys;

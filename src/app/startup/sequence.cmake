@@ -11,5 +11,5 @@ companion_library(app_startup_sequence
     global_settings.cpp
     init_app.cpp
     start_hook.cpp
-  PUBLIC_DEPS app_startup app_network runtime
+  PUBLIC_DEPS app_startup app_network app_progress_bars runtime
   COMPONENTS)

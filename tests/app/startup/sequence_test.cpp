@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
+#include "TesmarGroup.Utility.ProgressBars/progress_bar_kinds.h"
 #include "app/startup/app_version.h"
 #include "app/startup/application_init.h"
 #include "app/startup/check_app_version.h"
@@ -110,6 +112,9 @@ class SequenceTest : public nettest::NetFixture {
     init->txtProgressor = go->AddComponent<engine::Text>();
     init->sliderProgress = go->AddComponent<engine::Slider>();
     init->imgProgress->fillAmount = 0;
+    auto* bar = engine::GameObject::Create("Bar", go)->AddComponent<ImageFillingProgressBar>();
+    bar->_image = bar->gameObject()->AddComponent<engine::Image>();
+    init->progressBar = bar;
     init->autoRunScene = "Main";
     init->keys = {"Menu"};
     texts = std::make_shared<std::vector<std::string>>();
@@ -140,10 +145,13 @@ TEST_F(SequenceTest, OfflinePopupThenDownloadWithProgressThenTheFirstScene) {
   Run([] { return false; }, 20);
   HideTopPopup();
   std::vector<std::string> progress;
+  std::vector<float> bar;
   engine::Handle<engine::Text> text = init->txtProgressor;  // gone with the loading scene
+  engine::Handle<ProgressBar> progressBar = init->progressBar;
   ASSERT_TRUE(Run(
       [&] {
         if (text && (progress.empty() || progress.back() != text->text)) progress.push_back(text->text);
+        if (progressBar && (bar.empty() || bar.back() != progressBar->Procent())) bar.push_back(progressBar->Procent());
         auto* scene = engine::SceneManager::GetActiveScene();
         return scene && scene->name() == "MainMenu";
       },
@@ -152,6 +160,10 @@ TEST_F(SequenceTest, OfflinePopupThenDownloadWithProgressThenTheFirstScene) {
   bool sawMegabytes = false;
   for (auto& t : progress) sawMegabytes |= t.find("мб из 2.00мб") != std::string::npos;
   EXPECT_TRUE(sawMegabytes) << "the size query gives 2 whole megabytes";
+  // The start-up's progress display starts at a tenth and ends full.
+  EXPECT_NE(std::find(bar.begin(), bar.end(), 0.1f), bar.end());
+  ASSERT_FALSE(bar.empty());
+  EXPECT_FLOAT_EQ(bar.back(), 1.0f);
   EXPECT_TRUE(LogContains("need download " + std::to_string(SeedBundles().menu.size())));
 }
 
@@ -209,6 +221,8 @@ TEST_F(SequenceTest, UnknownSizeLeavesTheTextEmptyAndTheBarFull) {
   EXPECT_EQ(init->txtProgressor->text, "");
   EXPECT_FLOAT_EQ(init->imgProgress->fillAmount, 1.0f);
   EXPECT_FLOAT_EQ(init->sliderProgress->value(), 1.0f);
+  EXPECT_FLOAT_EQ(init->progressBar->Procent(), 1.0f);
+  EXPECT_FLOAT_EQ(static_cast<ImageFillingProgressBar*>(init->progressBar.Get())->_image->fillAmount, 1.0f);
   EXPECT_EQ(init->needDownload, 0.0f) << "4000 bytes are 0 whole megabytes";
 }
 
