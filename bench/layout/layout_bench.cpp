@@ -66,6 +66,7 @@ struct View {
   }
 };
 
+// A frame's pass over the view as it stands: the pass finds what it left and changes nothing.
 void BM_LayoutPass1000Controls(benchmark::State& state) {
   View view;
   ui::LayoutNow();
@@ -75,6 +76,21 @@ void BM_LayoutPass1000Controls(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LayoutPass1000Controls);
+
+// A frame after one picture asked for another width: the whole tree is laid out again.
+void BM_LayoutPassAfterAChange1000Controls(benchmark::State& state) {
+  View view;
+  ui::LayoutNow();
+  auto* element = view.items.front()->gameObject()->GetComponent<LayoutElement>();
+  float width = element->preferredWidth;
+  for (auto _ : state) {
+    width = width == ItemWidth(0) ? ItemWidth(0) + 1 : ItemWidth(0);
+    element->preferredWidth = width;
+    ui::LayoutNow();
+    benchmark::DoNotOptimize(view.items.back()->anchoredPosition);
+  }
+}
+BENCHMARK(BM_LayoutPassAfterAChange1000Controls);
 
 // The same rects from flat arrays: rows stacked under the padding, items left to right, each
 // turned into anchors, size and anchored position from the parent's top-left edge and back into
@@ -139,6 +155,8 @@ BENCHMARK(BM_FlatRectArithmetic1000Controls);
 }  // namespace
 
 RATIO_GOAL("a layout pass over a view of 1 000 controls", "BM_LayoutPass1000Controls",
+           "BM_FlatRectArithmetic1000Controls", 3.0);
+RATIO_GOAL("the same pass after a change in it", "BM_LayoutPassAfterAChange1000Controls",
            "BM_FlatRectArithmetic1000Controls", 3.0);
 
 int main(int argc, char** argv) { return benchtable::Main(argc, argv); }

@@ -2,6 +2,8 @@
 // Automatic layout: groups place their children in a row, a column or a grid; elements state
 // their minimum, preferred and flexible sizes; fitters size their own object. Calculation runs
 // children first, placement parents first, horizontal before vertical, as the engine does.
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -15,10 +17,36 @@ struct RectOffset {
   int vertical() const { return top + bottom; }
 };
 
+// The values a layout depends on, as bits: a pass whose inputs are those of the last one has
+// nothing to change and is skipped.
+class LayoutInputs {
+ public:
+  void Add(float v) { _bits.push_back(std::bit_cast<uint32_t>(v)); }
+  void Add(int v) { _bits.push_back(static_cast<uint32_t>(v)); }
+  void Add(bool v) { _bits.push_back(v ? 1u : 0u); }
+  void Add(Vector2 v) {
+    Add(v.x);
+    Add(v.y);
+  }
+  void Add(const void* p) { AddBits(reinterpret_cast<uintptr_t>(p)); }
+  void AddBits(uint64_t bits) {
+    _bits.push_back(static_cast<uint32_t>(bits));
+    _bits.push_back(static_cast<uint32_t>(bits >> 32));
+  }
+  void Clear() { _bits.clear(); }
+  bool operator==(const LayoutInputs& other) const { return _bits == other._bits; }
+
+ private:
+  std::vector<uint32_t> _bits;
+};
+
 // What a layout asks of an object. A negative value means "not set".
 class ILayoutElement {
  public:
   virtual ~ILayoutElement() = default;
+  // Adds the design values its sizes follow from (beyond its object's rect and children);
+  // false when it cannot tell, and its tree is then laid out on every pass.
+  virtual bool AppendLayoutInputs(LayoutInputs& /*out*/) const { return false; }
   virtual void CalculateLayoutInputHorizontal() {}
   virtual void CalculateLayoutInputVertical() {}
   // Axis 0 is the width, 1 the height.
@@ -32,6 +60,8 @@ class ILayoutElement {
 class ILayoutController {
  public:
   virtual ~ILayoutController() = default;
+  // As ILayoutElement's: the values its placement follows from, or false.
+  virtual bool AppendLayoutInputs(LayoutInputs& /*out*/) const { return false; }
   virtual void SetLayoutHorizontal() = 0;
   virtual void SetLayoutVertical() = 0;
 };
@@ -51,6 +81,7 @@ class LayoutElement final : public Component, public ILayoutElement {
   float preferredSize(int axis) const override { return axis == 0 ? preferredWidth : preferredHeight; }
   float flexibleSize(int axis) const override { return axis == 0 ? flexibleWidth : flexibleHeight; }
   int layoutPriority() const override { return priority; }
+  bool AppendLayoutInputs(LayoutInputs& out) const override;
 };
 
 class LayoutGroup : public Component, public ILayoutElement, public ILayoutController {
@@ -60,6 +91,7 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
 
   // Collects the children it lays out (active, with a rect transform, not ignoring layout).
   void CalculateLayoutInputHorizontal() override;
+  bool AppendLayoutInputs(LayoutInputs& out) const override;
   float minSize(int axis) const override { return _totalMin[axis]; }
   float preferredSize(int axis) const override { return _totalPreferred[axis]; }
   float flexibleSize(int axis) const override { return _totalFlexible[axis]; }
@@ -90,6 +122,8 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   bool childControlWidth = true;
   bool childControlHeight = true;
   bool reverseArrangement = false;
+
+  bool AppendLayoutInputs(LayoutInputs& out) const override;
 
  protected:
   void CalcAlongAxis(int axis, bool isVertical);
@@ -129,6 +163,7 @@ class GridLayoutGroup final : public LayoutGroup {
   Constraint constraint = Constraint::Flexible;
   int constraintCount = 2;
 
+  bool AppendLayoutInputs(LayoutInputs& out) const override;
   void CalculateLayoutInputHorizontal() override;
   void CalculateLayoutInputVertical() override;
   void SetLayoutHorizontal() override;
@@ -144,6 +179,7 @@ class ContentSizeFitter final : public Component, public ILayoutSelfController {
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;
+  bool AppendLayoutInputs(LayoutInputs& out) const override;
   void SetLayoutHorizontal() override;
   void SetLayoutVertical() override;
 };
@@ -154,6 +190,7 @@ class AspectRatioFitter final : public Component, public ILayoutSelfController {
   enum class AspectMode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };
   AspectMode aspectMode = AspectMode::None;
   float aspectRatio = 1;
+  bool AppendLayoutInputs(LayoutInputs& out) const override;
   void SetLayoutHorizontal() override;
   void SetLayoutVertical() override;
 };

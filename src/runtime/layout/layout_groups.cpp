@@ -384,4 +384,61 @@ const ComponentType& kContentSizeFitter = RegisterComponent<ContentSizeFitter>("
 
 }  // namespace
 
+// ---- what each one's layout follows from ----
+
+bool LayoutElement::AppendLayoutInputs(LayoutInputs& out) const {
+  out.Add(ignoreLayout);
+  out.Add(minWidth);
+  out.Add(minHeight);
+  out.Add(preferredWidth);
+  out.Add(preferredHeight);
+  out.Add(flexibleWidth);
+  out.Add(flexibleHeight);
+  out.Add(priority);
+  return true;
+}
+
+bool LayoutGroup::AppendLayoutInputs(LayoutInputs& out) const {
+  out.Add(padding.left);
+  out.Add(padding.right);
+  out.Add(padding.top);
+  out.Add(padding.bottom);
+  out.Add(static_cast<int>(childAlignment));
+  return true;
+}
+
+bool HorizontalOrVerticalLayoutGroup::AppendLayoutInputs(LayoutInputs& out) const {
+  LayoutGroup::AppendLayoutInputs(out);
+  out.Add(spacing);
+  out.Add(childForceExpandWidth);
+  out.Add(childForceExpandHeight);
+  out.Add(childControlWidth);
+  out.Add(childControlHeight);
+  out.Add(reverseArrangement);
+  return true;
+}
+
+bool GridLayoutGroup::AppendLayoutInputs(LayoutInputs& out) const {
+  LayoutGroup::AppendLayoutInputs(out);
+  out.Add(cellSize);
+  out.Add(spacing);
+  out.Add(static_cast<int>(startCorner));
+  out.Add(static_cast<int>(startAxis));
+  out.Add(static_cast<int>(constraint));
+  out.Add(constraintCount);
+  return true;
+}
+
+bool ContentSizeFitter::AppendLayoutInputs(LayoutInputs& out) const {
+  out.Add(static_cast<int>(horizontalFit));
+  out.Add(static_cast<int>(verticalFit));
+  return true;
+}
+
+bool AspectRatioFitter::AppendLayoutInputs(LayoutInputs& out) const {
+  out.Add(static_cast<int>(aspectMode));
+  out.Add(aspectRatio);
+  return true;
+}
+
 }  // namespace engine

@@ -1,9 +1,13 @@
 // The layout pass: for each UI tree, calculations children first and placements parents first
 // (horizontal, then vertical), then every rect transform's local position from its anchors.
 // A root canvas keeps a flattened copy of its tree with the layout components of each object,
-// checked against the tree on every pass and rebuilt when the tree changed.
+// checked against the tree on every pass and rebuilt when the tree changed. With it it keeps the
+// values the last pass left (rects, layout settings, contents): a pass that finds them all
+// unchanged has nothing to do.
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/layout.h"
@@ -49,6 +53,9 @@ struct Tree {
   std::vector<uint8_t> elementLive, controllerLive, contentLive;
   // Each node's size and pivot in the phase running, parents before children.
   std::vector<Vector2> sizes, pivots;
+  // What the last pass left, and this pass's look at the same values.
+  LayoutInputs leftRects, leftSettings, nowRects, nowSettings;
+  bool leftKnown = false;
 };
 
 void SnapshotLive(Tree& tree) {
@@ -316,7 +323,8 @@ void PlaceAll(Tree& tree, Vector2 topSize, Vector2 topPivot, std::vector<Vector2
   }
 }
 
-void LayoutTree(Tree& tree) {
+// `liveKnown`: the settings were just gathered, and with them which components take part.
+void LayoutTree(Tree& tree, bool liveKnown) {
   GameObject* top = tree.nodes.front().go;
   for (size_t i = 0; i < tree.nodes.size(); ++i)
     if (RectTransform* r = tree.nodes[i].rect) {
@@ -325,7 +333,7 @@ void LayoutTree(Tree& tree) {
       RectTransformAccess::layoutKnown(*r, 0) = RectTransformAccess::layoutKnown(*r, 1) = false;
       RectTransformAccess::sizeKnown(*r) = false;
     }
-  SnapshotLive(tree);
+  if (!liveKnown) SnapshotLive(tree);
   Vector2 topSize, topPivot;
   TopParent(*top, topSize, topPivot);
   Calculate(tree, 0);
@@ -342,6 +350,85 @@ void LayoutTree(Tree& tree) {
     }
 }
 
+// Where the tree's rects stand: what the pass writes, and what code may have moved since.
+void GatherRects(const Tree& tree, LayoutInputs& out) {
+  out.Clear();
+  Vector2 topSize, topPivot;
+  TopParent(*tree.nodes.front().go, topSize, topPivot);
+  out.Add(topSize);
+  out.Add(topPivot);
+  out.Add(ScreenPixels());
+  for (const Node& n : tree.nodes) {
+    const RectTransform* r = n.rect;
+    if (!r) continue;
+    out.Add(r->anchorMin);
+    out.Add(r->anchorMax);
+    out.Add(r->anchoredPosition);
+    out.Add(r->sizeDelta);
+    out.Add(r->pivot);
+    out.Add(n.go->localPosition.x);
+    out.Add(n.go->localPosition.y);
+  }
+}
+
+// What the layout follows from besides the rects (which components take part, their settings,
+// the contents' sizes), which the pass itself never changes; false when a component cannot say.
+// Takes the pass's look at which components take part on the way (see SnapshotLive).
+bool GatherSettings(Tree& tree, LayoutInputs& out) {
+  out.Clear();
+  tree.elementLive.assign(tree.elements.size(), 0);
+  tree.controllerLive.assign(tree.controllers.size(), 0);
+  tree.contentLive.assign(tree.nodes.size(), 0);
+  for (size_t i = 0; i < tree.nodes.size(); ++i) {
+    const Node& n = tree.nodes[i];
+    // Nothing of an inactive object takes part (the tree's check saw it inactive).
+    if (!n.active) continue;
+    if (n.rootCanvas) {
+      const Canvas* canvas = n.go->GetComponent<Canvas>();
+      out.Add(canvas ? canvas->scaleFactor() : 1.0f);
+    }
+    for (uint32_t k = n.elements; k < n.elements + n.elementCount; ++k) {
+      const bool live = tree.elementLive[k] = Live(*tree.elements[k].second);
+      out.Add(live);
+      if (live && !tree.elements[k].first->AppendLayoutInputs(out)) return false;
+    }
+    for (uint32_t k = n.selfControllers; k < n.controllers + n.controllerCount; ++k) {
+      const bool live = tree.controllerLive[k] = Live(*tree.controllers[k].second);
+      out.Add(live);
+      if (live && !tree.controllers[k].first->AppendLayoutInputs(out)) return false;
+    }
+    // The layout elements that may ask to be left out are among the elements above.
+    if (n.content == Content::None) continue;
+    out.Add(static_cast<bool>(tree.contentLive[i] = Live(*n.contentComponent)));
+    switch (n.content) {
+      case Content::Image: {
+        const SpritePtr& sprite = static_cast<const Image*>(n.contentComponent)->sprite;
+        out.Add(static_cast<const void*>(sprite.get()));
+        if (sprite) out.Add(Vector2{sprite->rect.width, sprite->rect.height});
+        break;
+      }
+      case Content::RawImage: {
+        const TexturePtr& texture = static_cast<const RawImage*>(n.contentComponent)->texture;
+        out.Add(static_cast<const void*>(texture.get()));
+        if (texture) {
+          out.Add(texture->width());
+          out.Add(texture->height());
+        }
+        break;
+      }
+      case Content::Text: {
+        const auto* text = static_cast<const Text*>(n.contentComponent);
+        out.AddBits(std::hash<std::string>{}(text->text));
+        out.Add(text->fontSize);
+        out.Add(text->richText);
+        break;
+      }
+      default: break;
+    }
+  }
+  return true;
+}
+
 void LayoutObject(GameObject* top) {
   Canvas* canvas = top->GetComponent<Canvas>();
   std::shared_ptr<Tree> tree;
@@ -351,8 +438,24 @@ void LayoutObject(GameObject* top) {
     tree = std::make_shared<Tree>();
     Build(*tree, top, -1);
     if (canvas) RectTransformAccess::cache(*canvas) = tree;
+  } else if (tree->leftKnown) {
+    GatherRects(*tree, tree->nowRects);
+    if (tree->nowRects == tree->leftRects) {
+      const bool settingsKnown = GatherSettings(*tree, tree->nowSettings);
+      if (settingsKnown && tree->nowSettings == tree->leftSettings) return;
+      // The settings this pass reads are those it leaves.
+      std::swap(tree->leftSettings, tree->nowSettings);
+      LayoutTree(*tree, settingsKnown);
+      GatherRects(*tree, tree->leftRects);
+      tree->leftKnown = settingsKnown;
+      return;
+    }
   }
-  LayoutTree(*tree);
+  const bool settingsKnown = GatherSettings(*tree, tree->leftSettings);
+  LayoutTree(*tree, settingsKnown);
+  GatherRects(*tree, tree->leftRects);
+  // Only a cached tree is met again.
+  tree->leftKnown = canvas && settingsKnown;
 }
 
 bool IsUiNode(const GameObject& go) { return go.GetComponent<RectTransform>() || go.GetComponent<Canvas>(); }

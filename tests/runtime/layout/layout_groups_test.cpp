@@ -1,3 +1,8 @@
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/runtime/layout/layout_fixture.h"
 
 namespace layouttest {
@@ -193,6 +198,108 @@ TEST_F(LayoutGroupsTest, NestedGroupsSizeParentsFromTheirChildren) {
   EXPECT_NEAR(column->rect().height, 50 + 60 + 70 + 20, 1e-3);
   ExpectRect(Screen(rows[2]), {0, 50 + 10 + 60 + 10, 500, 70});
   ExpectRect(Screen(rows[2]->gameObject()->GetChild(1)->GetComponent<RectTransform>()), {250, 135, 250, 60});
+}
+
+}  // namespace
+}  // namespace layouttest
+
+namespace layouttest {
+namespace {
+
+// A fitted column of an element, a label and a picture, on a root canvas of its own.
+struct Column {
+  GameObject* canvas = nullptr;
+  RectTransform* column = nullptr;
+  VerticalLayoutGroup* group = nullptr;
+  ContentSizeFitter* fitter = nullptr;
+  LayoutElement* element = nullptr;
+  Text* label = nullptr;
+  RectTransform* picture = nullptr;
+
+  Column() {
+    canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<CanvasScaler>();
+    auto* c = GameObject::Create("Column", canvas);
+    column = c->AddComponent<RectTransform>();
+    column->anchorMin = column->anchorMax = column->pivot = {0, 1};
+    column->sizeDelta = {500, 0};
+    group = c->AddComponent<VerticalLayoutGroup>();
+    group->spacing = 10;
+    group->childForceExpandHeight = false;
+    fitter = c->AddComponent<ContentSizeFitter>();
+    fitter->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    auto* a = GameObject::Create("A", c);
+    a->AddComponent<RectTransform>();
+    element = a->AddComponent<LayoutElement>();
+    element->preferredHeight = 100;
+    auto* b = GameObject::Create("B", c);
+    b->AddComponent<RectTransform>();
+    label = b->AddComponent<Text>();
+    label->text = "Привет";
+    auto* p = GameObject::Create("P", canvas);
+    picture = p->AddComponent<RectTransform>();
+    picture->sizeDelta = {50, 50};
+  }
+  std::vector<Rect> Rects() const {
+    std::vector<Rect> out;
+    for (auto* r : canvas->GetComponentsInChildren<RectTransform>(true))
+      out.push_back(ui::ScreenRectOf(*r->gameObject()));
+    return out;
+  }
+};
+
+// A pass that finds the values it left skips the work; after any change it must give what a
+// tree built with that change from the start gives.
+TEST_F(LayoutGroupsTest, APassAfterAChangeGivesWhatAFreshTreeGives) {
+  canvasObject->SetActive(false);
+  const std::pair<const char*, std::function<void(Column&)>> changes[] = {
+      {"preferred height", [](Column& c) { c.element->preferredHeight = 160; }},
+      {"spacing", [](Column& c) { c.group->spacing = 35; }},
+      {"padding", [](Column& c) { c.group->padding.top = 40; }},
+      {"text", [](Column& c) { c.label->text = std::string(400, 'w'); }},
+      {"font size", [](Column& c) { c.label->fontSize = 90; }},
+      {"element disabled", [](Column& c) { c.element->SetEnabled(false); }},
+      {"fitter mode", [](Column& c) { c.fitter->verticalFit = ContentSizeFitter::FitMode::MinSize; }},
+      {"size", [](Column& c) { c.column->sizeDelta.x = 300; }},
+      {"anchors",
+       [](Column& c) {
+         c.picture->anchorMin = {0, 0};
+       }},
+  };
+  for (auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    Column laidOut;
+    ui::LayoutNow();
+    ui::LayoutNow();  // a pass that finds nothing new
+    change(laidOut);
+    ui::LayoutNow();
+    const std::vector<Rect> after = laidOut.Rects();
+    laidOut.canvas->SetActive(false);
+
+    Column fresh;
+    change(fresh);
+    ui::LayoutNow();
+    const std::vector<Rect> expected = fresh.Rects();
+    ASSERT_EQ(after.size(), expected.size());
+    for (size_t i = 0; i < after.size(); ++i) ExpectRect(after[i], expected[i], std::to_string(i));
+    Object::Destroy(laidOut.canvas);
+    Object::Destroy(fresh.canvas);
+    tw.Step();
+  }
+  // Code that moves a laid-out object moves its rect, and a new screen size reaches a tree that
+  // was left alone.
+  Column column;
+  ui::LayoutNow();
+  const float pictureX = ui::ScreenRectOf(*column.picture->gameObject()).x;
+  column.picture->gameObject()->localPosition.x += 70;
+  ui::LayoutNow();
+  EXPECT_NEAR(ui::ScreenRectOf(*column.picture->gameObject()).x, pictureX + 70, 1e-3);
+  const Rect before = ui::ScreenRectOf(*column.column->gameObject());
+  runtime::SetScreenSize(540, 960);
+  ui::LayoutNow();
+  EXPECT_NEAR(ui::ScreenRectOf(*column.column->gameObject()).width, before.width / 2, 1e-3);
 }
 
 }  // namespace
