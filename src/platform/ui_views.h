@@ -95,6 +95,8 @@ struct PopupNotification {
   engine::GameObject* popup = nullptr;
 };
 
+struct PopupTemplate;
+
 class UIPopup : public UIContainer {
  public:
   std::string popupName;
@@ -141,6 +143,7 @@ class UIPopup : public UIContainer {
 
  private:
   void Notify(std::string_view kind);
+  static UIPopup* FromContent(const PopupTemplate& t);
   int _shows = 0;
 };
 
@@ -157,6 +160,10 @@ struct PopupTemplate {
   std::vector<std::string> labels;  // template texts; their count is the label count
   std::vector<std::string> images;  // template sprite names; their count is the image count
   std::vector<PopupButtonTemplate> buttons;
+  // A content template (engine::Resources path) whose root carries the popup's own UIPopup,
+  // with its slots and buttons, for popups with components of their own; the lists above
+  // are then unused.
+  std::string content;
   double autoHideDelay = 3;
   double showDuration = 0.25;
   double hideDuration = 0.25;
@@ -164,7 +171,7 @@ struct PopupTemplate {
 
 class PopupDatabase {
  public:
-  // {"popups": [{"name", "labels": [..], "images": [..] or a count, "buttons": [..],
+  // {"popups": [{"name", "labels": [..], "images": [..] or a count, "buttons": [..], "template",
   //   "autoHideDelay", "showDuration", "hideDuration"}]}. Entries add to (or replace
   // same-named entries of) the database. A malformed text changes nothing and is logged.
   static bool LoadJson(std::string_view json);

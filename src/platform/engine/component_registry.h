@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -124,6 +125,14 @@ template <class T>
 struct IsHandle<Handle<T>> : std::true_type {
   using Target = T;
 };
+
+// Lists of references or pictures: each item is read as a field of its own type.
+template <class T>
+struct IsItemList : std::false_type {};
+template <class T>
+struct IsItemList<std::vector<Handle<T>>> : std::true_type {};
+template <>
+struct IsItemList<std::vector<SpritePtr>> : std::true_type {};
 
 template <class T>
 struct IsRecordList : std::false_type {};
@@ -243,6 +252,29 @@ FieldSetter ReadField(const nlohmann::json& value, const FieldScope& scope, Stor
     SpritePtr sprite = scope.FindSprite(value.get<std::string>());
     if (!sprite) throw FieldError("", "no picture at the content path " + value.get<std::string>());
     return [store, sprite](Component& c, const BuiltObjects&) { store(c, sprite); };
+  } else if constexpr (IsItemList<F>::value) {
+    using Item = typename F::value_type;
+    if (!value.is_array()) throw FieldError("", "expected a list, found " + JsonKindName(value));
+    std::vector<std::function<Item(Component&, const BuiltObjects&)>> items;
+    for (size_t i = 0; i < value.size(); ++i) {
+      auto slot = std::make_shared<Item>();
+      FieldSetter set;
+      try {
+        set = ReadField<Item>(value[i], scope, [slot](Component&, Item item) { *slot = std::move(item); });
+      } catch (FieldError& e) {
+        e.pointer = "/" + std::to_string(i) + e.pointer;
+        throw;
+      }
+      items.push_back([set, slot](Component& c, const BuiltObjects& built) {
+        set(c, built);
+        return *slot;
+      });
+    }
+    return [store, items](Component& c, const BuiltObjects& built) {
+      F list;
+      for (auto& item : items) list.push_back(item(c, built));
+      store(c, std::move(list));
+    };
   } else if constexpr (json::IsRecord<F> || IsRecordList<F>::value) {
     // Plain records (a listener's settings, a list of them) are read by the JSON records layer.
     json::Result<F> read = json::FromValue<F>(value);

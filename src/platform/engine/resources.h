@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/ui_controls.h"
 
 namespace engine {
 
@@ -58,6 +59,10 @@ class Resources {
   // Text assets (data assets kept as text, e.g. JSON records) by path.
   static void RegisterText(const std::string& path, std::string text);
   static std::optional<std::string> LoadText(const std::string& path);  // none when absent
+  // Pictures of the packaged resources by content path ("sprites/missions/tale.png"), so that
+  // data assets, which hold only text, can name them.
+  static void RegisterSprite(const std::string& contentPath, SpritePtr sprite);
+  static SpritePtr LoadSprite(const std::string& contentPath);  // null when absent
 };
 
 }  // namespace engine

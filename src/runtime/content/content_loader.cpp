@@ -499,7 +499,7 @@ json::Status LoadPackagedContent(const std::string& folder) {
   if (!fs::is_directory(folder, ec)) return json::Status::Failure(folder + ": not a content folder");
   if (!ui::LoadContentFolder(folder))
     return json::Status::Failure(folder + ": the popup database or navigation is unreadable");
-  std::vector<fs::path> files;
+  std::vector<fs::path> files, pictures;
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -508,10 +508,20 @@ json::Status LoadPackagedContent(const std::string& folder) {
     };
     if (it->is_regular_file() && (endsWith(".scene.json") || endsWith(".template.json") || endsWith(kDataAsset)))
       files.push_back(it->path());
+    if (it->is_regular_file() && endsWith(".png")) pictures.push_back(it->path());
   }
   if (ec) return json::Status::Failure(folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
   FolderAssets assets(folder);
+  // Data assets name pictures by content path; a file that is no PNG is left out.
+  for (const fs::path& path : pictures) {
+    const std::string relative = fs::relative(path, folder).generic_string();
+    std::string bytes;
+    if (!ReadWhole(path, bytes)) continue;
+    if (auto size = PngSize(bytes))
+      engine::Resources::RegisterSprite(
+          relative, engine::MakeSprite(relative, static_cast<float>(size->first), static_cast<float>(size->second)));
+  }
   // Every file is checked before any registers, so that scenes may use templates of any folder.
   std::vector<ContentFile> checked;
   std::vector<std::string> checkedNames;

@@ -9,9 +9,11 @@ namespace {
 struct Templates {
   std::map<std::string, TemplatePtr> byPath;
   std::map<std::string, std::string> texts;  // text assets
+  std::map<std::string, SpritePtr> sprites;  // packaged pictures by content path
 };
 std::map<std::string, TemplatePtr>& Registry() { return ProcessState::Of<Templates>().byPath; }
 std::map<std::string, std::string>& Texts() { return ProcessState::Of<Templates>().texts; }
+std::map<std::string, SpritePtr>& Sprites() { return ProcessState::Of<Templates>().sprites; }
 std::string LastSegment(const std::string& path) {
   auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -54,6 +56,14 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
   auto it = Texts().find(path);
   if (it == Texts().end()) return std::nullopt;
   return it->second;
+}
+
+void Resources::RegisterSprite(const std::string& contentPath, SpritePtr sprite) {
+  Sprites()[contentPath] = std::move(sprite);
+}
+SpritePtr Resources::LoadSprite(const std::string& contentPath) {
+  auto it = Sprites().find(contentPath);
+  return it == Sprites().end() ? nullptr : it->second;
 }
 
 }  // namespace engine

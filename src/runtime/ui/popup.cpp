@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/engine/debug.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/task.h"
 #include "runtime/ui/ui_state.h"
@@ -26,6 +27,27 @@ constexpr int PopupSortingOrder = 100;
 
 }  // namespace
 
+UIPopup* UIPopup::FromContent(const PopupTemplate& t) {
+  engine::TemplatePtr content = engine::Resources::Load(t.content);
+  if (!content) {
+    engine::Debug::LogError("Popup '" + t.name + "': no template " + t.content);
+    return nullptr;
+  }
+  engine::GameObject* root = content->Instantiate(PopupCanvas(), false);  // wakes when shown
+  auto* popup = root->GetComponent<UIPopup>();
+  if (!popup) {
+    engine::Debug::LogError("Popup '" + t.name + "': the template " + t.content + " holds no UIPopup");
+    engine::Object::Destroy(root);
+    return nullptr;
+  }
+  if (!root->GetComponent<engine::CanvasGroup>()) root->AddComponent<engine::CanvasGroup>();
+  popup->popupName = t.name;
+  popup->autoHideAfterShowDelay = t.autoHideDelay;
+  popup->showDuration = t.showDuration;
+  popup->hideDuration = t.hideDuration;
+  return popup;
+}
+
 engine::GameObject* PopupCanvas() {
   auto& s = detail::state();
   if (!s.canvas) {
@@ -44,6 +66,7 @@ engine::GameObject* PopupCanvas() {
 UIPopup* UIPopup::GetPopup(const std::string& name) {
   const PopupTemplate* t = PopupDatabase::Find(name);
   if (!t) return nullptr;
+  if (!t->content.empty()) return FromContent(*t);
   auto* root = engine::GameObject::Create(name, PopupCanvas());
   root->SetActive(false);  // wakes when shown
   root->AddComponent<engine::CanvasGroup>();

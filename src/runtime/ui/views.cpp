@@ -51,6 +51,7 @@ struct PopupRecord {
   Slots labels;
   Slots images;
   std::vector<PopupButtonRecord> buttons;
+  std::string content;
   double autoHideDelay = 3;
   double showDuration = 0.25;
   double hideDuration = 0.25;
@@ -106,6 +107,7 @@ struct json::Record<ui::PopupRecord> {
                                              json::Member("labels", &R::labels),
                                              json::Member("images", &R::images),
                                              json::Member("buttons", &R::buttons),
+                                             json::Member("template", &R::content),
                                              json::Member("autoHideDelay", &R::autoHideDelay),
                                              json::Member("showDuration", &R::showDuration),
                                              json::Member("hideDuration", &R::hideDuration)};
@@ -146,6 +148,7 @@ bool PopupDatabase::LoadJson(std::string_view text) {
       t.name = std::move(p.name);
       t.labels = std::move(p.labels.values);
       t.images = std::move(p.images.values);
+      t.content = std::move(p.content);
       t.autoHideDelay = p.autoHideDelay;
       t.showDuration = p.showDuration;
       t.hideDuration = p.hideDuration;
@@ -310,6 +313,9 @@ const engine::ComponentType& kUIPopup = engine::RegisterComponent<UIPopup>("UIPo
                                             .Field("showDuration", &UIPopup::showDuration)
                                             .Field("hideDuration", &UIPopup::hideDuration)
                                             .Field("destroyAfterHide", &UIPopup::destroyAfterHide)
+                                            .Field("labels", &UIPopup::labels)
+                                            .Field("images", &UIPopup::images)
+                                            .Field("buttons", &UIPopup::buttons)
                                             .Operation("Show", &UIPopup::Show)
                                             .Operation("Hide", &UIPopup::Hide);
 

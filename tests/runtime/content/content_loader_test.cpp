@@ -37,6 +37,9 @@ class Probe : public engine::Component {
   engine::Handle<engine::Text> label;
   engine::Handle<engine::GameObject> target;
   engine::SpritePtr picture;
+  std::vector<engine::Handle<engine::Text>> labels;
+  std::vector<engine::Handle<engine::GameObject>> targets;
+  std::vector<engine::SpritePtr> pictures;
   engine::UnityEvent<> done;
   engine::UnityEvent<bool> flipped;
 
@@ -61,6 +64,9 @@ const engine::ComponentType& kProbe =
         .Field("label", &Probe::label)
         .Field("target", &Probe::target)
         .Field("picture", &Probe::picture)
+        .Field("labels", &Probe::labels)
+        .Field("targets", &Probe::targets)
+        .Field("pictures", &Probe::pictures)
         .Field("done", &Probe::done)
         .Field("flipped", &Probe::flipped)
         .Field("entries", &Probe::entries)
@@ -114,7 +120,9 @@ TEST_F(ContentLoader, BuildsObjectsFieldsReferencesAndEvents) {
          "done": [{"target": "Canvas/Panel", "component": "Probe", "operation": "Say", "argument": "да"}],
          "flipped": [{"target": "Canvas/Panel", "component": "Probe", "operation": "Flag"},
                      {"target": "Canvas/Panel", "component": "Probe", "operation": "Hit"}],
-         "entries": [{"name": "a", "count": 2}, {"NAME": "b"}])"));
+         "entries": [{"name": "a", "count": 2}, {"NAME": "b"}],
+         "labels": [{"ref": "Canvas/Label"}, {"ref": "Canvas/Label"}], "targets": [{"ref": "Canvas/Go"}, {"ref": "Canvas"}],
+         "pictures": ["sprites/eye.png", null])"));
   ASSERT_NE(scene, nullptr);
   auto* probe = scene->Find("Canvas/Panel")->GetComponent<Probe>();
   ASSERT_NE(probe, nullptr);
@@ -134,6 +142,14 @@ TEST_F(ContentLoader, BuildsObjectsFieldsReferencesAndEvents) {
   ASSERT_EQ(probe->entries.size(), 2u);
   EXPECT_EQ(probe->entries[0].count, 2);
   EXPECT_EQ(probe->entries[1].name, "b") << "records match keys without regard to case";
+  ASSERT_EQ(probe->labels.size(), 2u);
+  EXPECT_EQ(probe->labels[1].Get(), probe->label.Get());
+  ASSERT_EQ(probe->targets.size(), 2u);
+  EXPECT_EQ(probe->targets[0].Get(), scene->Find("Canvas/Go"));
+  EXPECT_EQ(probe->targets[1].Get(), scene->Find("Canvas"));
+  ASSERT_EQ(probe->pictures.size(), 2u);
+  EXPECT_EQ(probe->pictures[0], probe->picture);
+  EXPECT_FALSE(probe->pictures[1]);
 
   // A fixed argument, the event's own value, and a call that takes none.
   scene->Find("Canvas/Go")->GetComponent<engine::Button>()->Click();
@@ -187,6 +203,10 @@ TEST_F(ContentLoader, RefusesTheWholeFileWithOneErrorAtItsPointer) {
       {R"("label": "Canvas/Label")", "/objects/0/children/0/components/0/label"},
       {R"("picture": "sprites/none.png")", "/objects/0/children/0/components/0/picture"},
       {R"("picture": "../sprites/eye.png")", "/objects/0/children/0/components/0/picture"},
+      {R"("labels": {"ref": "Canvas/Label"})", "/objects/0/children/0/components/0/labels"},
+      {R"("labels": [{"ref": "Canvas/Label"}, {"ref": "Canvas/Go"}])",
+       "/objects/0/children/0/components/0/labels/1/ref"},
+      {R"("pictures": ["sprites/eye.png", "sprites/none.png"])", "/objects/0/children/0/components/0/pictures/1"},
       {R"("done": [)" + listener + R"("Vanish"}])", "/objects/0/children/0/components/0/done/0/operation"},
       {R"("done": [)" + listener + R"("Take", "argument": "seven"}])",
        "/objects/0/children/0/components/0/done/0/argument"},

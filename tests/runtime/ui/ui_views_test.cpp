@@ -73,6 +73,41 @@ TEST_F(UiViewsTest, DatabaseBuildsHiddenInstancesWithTemplateSlots) {
   EXPECT_NE(ui::PopupDatabase::Find("TwoText"), nullptr);
 }
 
+// Fills its label as it wakes, as a popup's own components do before the show is reported.
+class FillOnEnable : public Component {
+ public:
+  Handle<Text> label;
+  void OnEnable() override {
+    if (label) label->text = "filled";
+  }
+};
+
+TEST_F(UiViewsTest, APopupFromAContentTemplateKeepsItsComponentsAndSlots) {
+  Resources::Register("Popups/Filled", [](GameObject& root) {
+    auto* text = GameObject::Create("Title", &root)->AddComponent<Text>();
+    auto* popup = root.AddComponent<ui::UIPopup>();
+    popup->labels.emplace_back(text);
+    root.AddComponent<FillOnEnable>()->label = Handle<Text>(text);
+  });
+  Resources::Register("Popups/Plain", [](GameObject&) {});
+  EXPECT_TRUE(ui::PopupDatabase::LoadJson(R"({"popups": [
+    {"name": "Filled", "template": "Popups/Filled", "showDuration": 0, "hideDuration": 0},
+    {"name": "NoTemplate", "template": "Popups/Missing"}, {"name": "NoPopup", "template": "Popups/Plain"}]})"));
+
+  auto* p = ui::UIPopup::GetPopup("Filled");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->popupName, "Filled");
+  EXPECT_TRUE(p->isHidden());
+  EXPECT_EQ(p->gameObject()->parent(), ui::PopupCanvas());
+  EXPECT_NE(p->gameObject()->GetComponent<CanvasGroup>(), nullptr);
+  p->Show();
+  w.Step(2);
+  EXPECT_EQ(trace.front(), "show Filled [filled]");
+
+  EXPECT_EQ(ui::UIPopup::GetPopup("NoTemplate"), nullptr);
+  EXPECT_EQ(ui::UIPopup::GetPopup("NoPopup"), nullptr);
+}
+
 TEST_F(UiViewsTest, ShowAndHideTakeFramesAndTheHideActionRunsOnceWithTheObject) {
   auto* p = ui::UIPopup::GetPopup("TwoText");
   Handle<ui::UIPopup> h(p);

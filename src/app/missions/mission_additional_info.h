@@ -1,0 +1,33 @@
+#pragma once
+// The mission detail popup and the mission-won popup: the mission on show is process-wide, set
+// by whoever opens the popup (a list element, or the controller right after an advance).
+#include <memory>
+#include <string>
+
+#include "app/missions/mission_data.h"
+#include "platform/engine/component.h"
+#include "platform/engine/events.h"
+#include "platform/engine/object.h"
+#include "platform/engine/ui_controls.h"
+
+class MissionAdditionalInfo : public engine::Component {
+ public:
+  static inline engine::Static<std::shared_ptr<const MissionData>> data;
+  static inline engine::Static<int> currentMissionState{0};
+
+  bool missionWin = false;  // the popup shown right after an advance
+  engine::Handle<engine::Image> missionImg;
+  engine::Handle<engine::Image> sharingImg;
+  engine::Handle<engine::Text> missionName;
+  engine::Handle<engine::Text> missionDescription;
+  engine::Handle<engine::Text> awardStars;
+  engine::UnityEvent<> missionWon;
+
+  void OnEnable() override { SetupData(); }
+  void SetupData();
+  void GoToMission();
+  void Share();
+
+  static std::string WinText(const std::string& stateTitle) { return "Миссия «" + stateTitle + "» выполнена!"; }
+  static std::string ShareText(const MissionData& mission);
+};
