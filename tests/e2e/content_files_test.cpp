@@ -125,10 +125,12 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
 }
 
 // Classes of the application's modules that are components: derived from engine::Component,
-// a singleton base or another component class of the modules.
+// a singleton base or another component class of the modules. Class templates (the generic
+// list bases) are bases only: their concrete classes are what content names.
 std::set<std::string> ApplicationComponentClasses() {
-  static const std::regex declaration(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+([\w:]+))");
+  static const std::regex declaration(R"((template\s*<[^;{]*>\s*)?class\s+(\w+)\s*(?:final\s*)?:\s*public\s+([\w:]+))");
   std::map<std::string, std::string> bases;
+  std::set<std::string> templates;
   std::vector<fs::path> folders = {kSource / "src/app"};
   for (auto& entry : fs::directory_iterator(kSource / "src"))
     if (entry.path().filename().string().rfind("TesmarGroup.", 0) == 0) folders.push_back(entry.path());
@@ -139,7 +141,10 @@ std::set<std::string> ApplicationComponentClasses() {
       std::stringstream text;
       text << in.rdbuf();
       const std::string s = text.str();
-      for (std::sregex_iterator it(s.begin(), s.end(), declaration), end; it != end; ++it) bases[(*it)[1]] = (*it)[2];
+      for (std::sregex_iterator it(s.begin(), s.end(), declaration), end; it != end; ++it) {
+        bases[(*it)[2]] = (*it)[3];
+        if ((*it)[1].matched) templates.insert((*it)[2]);
+      }
     }
   }
   std::set<std::string> components;
@@ -153,7 +158,8 @@ std::set<std::string> ApplicationComponentClasses() {
     return self(last, self, depth + 1);
   };
   for (auto& [name, base] : bases)
-    if (name != "SingletonBase" && name != "Singleton" && isComponent(name, isComponent, 0)) components.insert(name);
+    if (name != "SingletonBase" && name != "Singleton" && !templates.count(name) && isComponent(name, isComponent, 0))
+      components.insert(name);
   return components;
 }
 
