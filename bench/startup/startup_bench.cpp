@@ -58,9 +58,13 @@ struct Rig {
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
       auto record = nlohmann::json::parse(line, nullptr, false);
-      if (!record.is_discarded() && record.value("kind", "") == "request" && record.value("method", "") == "GET" &&
-          record.value("status", 0) == 200)
-        urls.push_back(record.value("url", ""));
+      if (record.is_discarded() || record.value("kind", "") != "request" || record.value("method", "") != "GET" ||
+          record.value("status", 0) != 200)
+        continue;
+      // The files of the content storage; the server's calls (settings, which may or may not
+      // have come back before the first view) need the client's authorisation.
+      const std::string url = record.value("url", "");
+      if (url.find("/api/") == std::string::npos && url.find("/oauth/") == std::string::npos) urls.push_back(url);
     }
     if (urls.empty()) throw std::runtime_error("the start-up fetched nothing");
   }

@@ -21,16 +21,20 @@ void ApplicationInit::ClearAllCache() { content::Caching::ClearCache(); }
 
 double ApplicationInit::ProgressRound(std::vector<content::AsyncOperationHandle>& handles, int64_t& alreadyDownloaded) {
   double shown = 0;
-  for (auto it = handles.begin(); it != handles.end(); ++it) {
+  // Every download that finished leaves the list in this round: taking one a round would hold
+  // the start-up one more round for each key.
+  for (auto it = handles.begin(); it != handles.end();) {
     const uint64_t bytes = it->GetDownloadStatus().downloadedBytes;
-    if (!it->IsDone()) {
-      shown += static_cast<double>(alreadyDownloaded) + static_cast<double>(bytes) / 1024.0 / 1024.0;
+    if (it->IsDone()) {
+      alreadyDownloaded += static_cast<int64_t>(bytes / 1048576);
+      it = handles.erase(it);
       continue;
     }
-    alreadyDownloaded += static_cast<int64_t>(bytes / 1048576);
-    handles.erase(it);
-    break;
+    shown += static_cast<double>(bytes) / 1024.0 / 1024.0;
+    ++it;
   }
+  // The finished ones count in whole megabytes, once, beside the running ones.
+  if (!handles.empty()) shown += static_cast<double>(alreadyDownloaded);
   return shown;
 }
 

@@ -32,8 +32,8 @@ class ApplicationInit : public engine::Component {
   void Initialize();
   void ClearAllCache();
 
-  // One round of the progress loop over the running downloads: the megabytes to show. The
-  // first finished download leaves the list, its whole megabytes added to alreadyDownloaded.
+  // One round of the progress loop over the running downloads: the megabytes to show. Every
+  // finished download leaves the list, its whole megabytes added to alreadyDownloaded.
   static double ProgressRound(std::vector<content::AsyncOperationHandle>& handles, int64_t& alreadyDownloaded);
   // "{0:0.00}мб из {1:0.00}мб"
   static std::string ProgressText(double shown, double total);

@@ -58,15 +58,33 @@ TEST(ProgressTest, FinishedDownloadsCountInWholeMegabytes) {
   std::vector<content::AsyncOperationHandle> handles{content::AsyncOperationHandle(finished),
                                                      content::AsyncOperationHandle(running)};
   int64_t already = 0;
-  EXPECT_DOUBLE_EQ(ApplicationInit::ProgressRound(handles, already), 0.0);
+  EXPECT_EQ(ApplicationInit::ProgressText(ApplicationInit::ProgressRound(handles, already), 4), "3.00мб из 4.00мб");
   EXPECT_EQ(already, 2);
   ASSERT_EQ(handles.size(), 1u);
-  const double shown = ApplicationInit::ProgressRound(handles, already);
-  EXPECT_EQ(ApplicationInit::ProgressText(shown, 4), "3.00мб из 4.00мб");
   running->done = true;
   ApplicationInit::ProgressRound(handles, already);
   EXPECT_TRUE(handles.empty());
   EXPECT_EQ(already, 3);
+}
+
+// Every download that finished leaves in the same round, and the finished megabytes count once
+// however many are still running.
+TEST(ProgressTest, OneRoundTakesEveryFinishedDownload) {
+  const uint64_t mb = 1048576;
+  auto a = std::make_shared<FakeDownload>(true, 2 * mb);
+  auto b = std::make_shared<FakeDownload>(false, mb / 2);
+  auto c = std::make_shared<FakeDownload>(true, 3 * mb);
+  auto d = std::make_shared<FakeDownload>(false, mb / 4);
+  std::vector<content::AsyncOperationHandle> handles{content::AsyncOperationHandle(a), content::AsyncOperationHandle(b),
+                                                     content::AsyncOperationHandle(c),
+                                                     content::AsyncOperationHandle(d)};
+  int64_t already = 0;
+  EXPECT_DOUBLE_EQ(ApplicationInit::ProgressRound(handles, already), 5.75);
+  EXPECT_EQ(already, 5);
+  EXPECT_EQ(handles.size(), 2u);
+  b->done = d->done = true;
+  EXPECT_DOUBLE_EQ(ApplicationInit::ProgressRound(handles, already), 0.0);
+  EXPECT_TRUE(handles.empty());
 }
 
 // Two real bundles: a small "ar" and a "menu" of a little over 2 MB (bytes that do not compress).
