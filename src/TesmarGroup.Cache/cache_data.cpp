@@ -1,5 +1,6 @@
 #include "TesmarGroup.Cache/cache_data.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,7 +35,7 @@ CacheData::CacheData() {
   std::ifstream in(_indexPath, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  auto parsed = json::Deserialize<std::map<std::string, int32_t>>(text.str());
+  auto parsed = ReadIndex(text.str());
   if (parsed) {
     data = std::move(*parsed);
   } else {
@@ -102,6 +103,25 @@ void CacheData::CheckFiles() {
 }
 
 std::string CacheData::IndexText(const std::map<std::string, int32_t>& entries) { return json::Serialize(entries); }
+
+json::Result<std::map<std::string, int32_t>> CacheData::ReadIndex(std::string_view text) {
+  auto parsed = json::Deserialize<std::map<std::string, int32_t>>(text);
+  if (!parsed) return parsed;
+  auto isFileName = [](const std::string& name) {
+    return name.size() == 32 && std::all_of(name.begin(), name.end(), [](char c) {
+             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+  };
+  for (auto it = parsed->begin(); it != parsed->end();) {
+    if (isFileName(it->first)) {
+      ++it;
+      continue;
+    }
+    engine::Debug::LogError("Cache index entry \"" + it->first + "\" names no cached file and is dropped");
+    it = parsed->erase(it);
+  }
+  return parsed;
+}
 
 void CacheData::UpdataData() { TesmarGroup::Cache::ReplaceFile(_indexPath, IndexText(data)); }
 

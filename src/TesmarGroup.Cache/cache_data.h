@@ -8,8 +8,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/engine/process_state.h"
+#include "platform/json/result.h"
 
 class CacheData {
  public:
@@ -33,6 +35,10 @@ class CacheData {
   const std::map<std::string, int32_t>& entries() const { return data; }
   // The index's text as it is written: compact JSON, members in key order.
   static std::string IndexText(const std::map<std::string, int32_t>& entries);
+  // The entries of an index's text. Only names the cache gives its files (32 hexadecimal
+  // digits) are kept, so that no entry names a file outside the folder; each other one is
+  // logged. Fails when the text is not an index.
+  static json::Result<std::map<std::string, int32_t>> ReadIndex(std::string_view text);
 
   ~CacheData() = default;
   CacheData(const CacheData&) = delete;

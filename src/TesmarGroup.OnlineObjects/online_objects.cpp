@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/network/network_constant.h"
+#include "app/shared/bundle_manifest.h"
 #include "platform/engine/application.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
@@ -11,23 +12,6 @@
 using TesmarGroup::Network::NetworkConstant;
 
 namespace {
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-// Line `index` of the text split at "\n"; none when the text is shorter.
-std::optional<std::string_view> LineOf(std::string_view text, size_t index) {
-  for (size_t i = 0; i < index; ++i) {
-    auto end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;
-    text.remove_prefix(end + 1);
-  }
-  return text.substr(0, text.find('\n'));
-}
-
 bool Online() { return engine::Application::internetReachability() != engine::NetworkReachability::NotReachable; }
 
 // Releases the slot on every way out of a load, errors and cancellation among them.
@@ -67,10 +51,9 @@ engine::Task<std::string> OnlineObjects::LoadHashString(std::string url) {
   if (!response.IsSuccessStatusCode())
     throw std::runtime_error("The manifest of " + url + " could not be read: " +
                              (response.error.empty() ? std::to_string(response.statusCode) : response.error));
-  std::optional<std::string_view> line = LineOf(response.body, 5);
-  if (!line) throw std::runtime_error("The manifest of " + url + " has fewer than six lines");
-  const auto colon = line->find(':');
-  const std::string hash = colon == std::string_view::npos ? std::string() : Trim(line->substr(colon + 1));
+  const std::optional<std::string> found = TesmarGroup::Bundles::ManifestHash(response.body);
+  if (!found) throw std::runtime_error("The manifest of " + url + " has no hash on its sixth line");
+  const std::string& hash = *found;
   if (!engine::Hash128::Parse(hash))
     throw std::runtime_error("The manifest of " + url + " holds no hash of 32 hexadecimal digits: \"" + hash + "\"");
   engine::PlayerPrefs::SetString(SCENES_HASH_ + url, hash);

@@ -1,6 +1,7 @@
 #include "app/content/load_theme_asset_bundle.h"
 
 #include "app/network/network_constant.h"
+#include "app/shared/bundle_manifest.h"
 #include "app/shared/popup_manager.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
@@ -17,25 +18,6 @@ std::string JoinUrl(std::string base, std::string_view path) {
   return base + "/" + std::string(path);
 }
 
-std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(first, last - first + 1));
-}
-
-// The value of line `index` ("key: value"), trimmed; none when the text has no such line.
-std::optional<std::string> ValueOfLine(std::string_view text, size_t index) {
-  for (size_t i = 0; i < index; ++i) {
-    auto end = text.find('\n');
-    if (end == std::string_view::npos) return std::nullopt;
-    text.remove_prefix(end + 1);
-  }
-  std::string_view line = text.substr(0, text.find('\n'));
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(colon + 1));
-}
 }  // namespace
 
 std::string LoadThemeAssetBundle::_urlStorage() {
@@ -136,7 +118,7 @@ engine::Task<void> LoadThemeAssetBundle::ReadManifest() {
   const std::string text = request.downloadHandler() ? request.downloadHandler()->text() : std::string();
   if (request.result() != engine::WebRequestResult::Success) {
     engine::Debug::LogError(request.error());
-  } else if (auto hash = ValueOfLine(text, 5)) {
+  } else if (auto hash = TesmarGroup::Bundles::ManifestHash(text)) {
     SetHash(*hash);
     _checkManifest = true;
   } else {

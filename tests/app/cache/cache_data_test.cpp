@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "TesmarGroup.Cache/custom_cache.h"
 #include "TesmarGroup.Cache/file_url.h"
 #include "platform/crypto.h"
@@ -105,6 +107,22 @@ TEST_F(CacheDataTest, ClearingDeletesIndexedFilesAndKeepsEntriesWhoseFileIsAlrea
   CacheData::Instance().ClearCache(Cached(kUrl).string(), crypto::HashText(kUrl));
   EXPECT_FALSE(fs::exists(Cached(kUrl)));
   EXPECT_FALSE(CustomCache::IsCached(kUrl, 0));
+}
+
+// An index names only the cache's own files: an entry that would reach outside the folder is
+// dropped, so clearing the cache never deletes it.
+TEST_F(CacheDataTest, IndexEntriesThatNameNoCachedFileAreDropped) {
+  fs::create_directories(folder / "_appCache");
+  std::ofstream(folder / "keep.txt") << "mine";
+  std::ofstream(Cached(kUrl)) << "a";
+  std::ofstream(Index()) << "{\"../keep.txt\":0,\"" << crypto::HashText(kUrl) << "\":3}";
+  AppRun run(server, folder / "_appCache");
+  EXPECT_TRUE(CustomCache::IsCached(kUrl, 3));
+  EXPECT_TRUE(run.Logged("Cache index entry \"../keep.txt\" names no cached file and is dropped"));
+  CacheData::ClearAllCache();
+  EXPECT_TRUE(fs::exists(folder / "keep.txt"));
+  EXPECT_FALSE(fs::exists(Cached(kUrl)));
+  EXPECT_EQ(ReadFile(Index()), "{}");
 }
 
 TEST(FileUrlText, PathsArePercentEncodedAfterThreeSlashes) {
