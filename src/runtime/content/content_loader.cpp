@@ -1,5 +1,7 @@
 #include "runtime/content/content_loader.h"
 
+#include <simdjson.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@ namespace runtime {
 namespace {
 
 using Json = nlohmann::json;
+namespace dom = simdjson::dom;
 
 // A fault at a JSON pointer of the file being read.
 struct FileFault {
@@ -58,9 +61,12 @@ struct ObjectEntry {
   engine::Quaternion rotation;
   engine::Vector3 scale{1, 1, 1};
   std::vector<ComponentEntry> components;
-  const Json* componentsJson = nullptr;
-  const Json* rectJson = nullptr;  // the object's rect values, read as its RectTransform
-  std::string templatePath;        // an instance of this template stands here
+  // Views into the parsed document, for as long as the file is being read.
+  dom::array componentsJson;
+  bool hasComponents = false;
+  dom::object rectJson;  // the object's rect values, read as its RectTransform
+  bool hasRect = false;
+  std::string templatePath;  // an instance of this template stands here
   std::string pointer;
 };
 
@@ -78,6 +84,49 @@ std::optional<std::pair<int, int>> PngSize(const std::string& bytes) {
   const uint32_t w = be32(16), h = be32(20);
   if (w == 0 || h == 0 || w > 16384 || h > 16384) return std::nullopt;
   return std::pair<int, int>(static_cast<int>(w), static_cast<int>(h));
+}
+
+// The names the field readers give the kinds of values.
+std::string KindName(dom::element v) {
+  switch (v.type()) {
+    case dom::element_type::NULL_VALUE: return "null";
+    case dom::element_type::BOOL: return "a bool";
+    case dom::element_type::STRING: return "a text";
+    case dom::element_type::ARRAY: return "a list";
+    case dom::element_type::OBJECT: return "an object";
+    case dom::element_type::DOUBLE: return "a number";
+    default: return "an integer";
+  }
+}
+
+// A field's value as the component registry's readers take it; only field values are copied,
+// the file's structure is read from the parsed document itself.
+Json ToJson(dom::element v) {
+  switch (v.type()) {
+    case dom::element_type::ARRAY: {
+      Json out = Json::array();
+      for (dom::element e : dom::array(v)) out.push_back(ToJson(e));
+      return out;
+    }
+    case dom::element_type::OBJECT: {
+      Json out = Json::object();
+      for (dom::key_value_pair member : dom::object(v)) out[std::string(member.key)] = ToJson(member.value);
+      return out;
+    }
+    case dom::element_type::INT64: return Json(int64_t(v));
+    case dom::element_type::UINT64: return Json(uint64_t(v));
+    case dom::element_type::DOUBLE: return Json(double(v));
+    case dom::element_type::STRING: return Json(std::string(std::string_view(v)));
+    case dom::element_type::BOOL: return Json(bool(v));
+    case dom::element_type::NULL_VALUE: break;
+  }
+  return Json();
+}
+
+// One parser per thread: its buffers serve the next file.
+dom::parser& Parser() {
+  thread_local dom::parser parser;
+  return parser;
 }
 
 }  // namespace
@@ -144,79 +193,88 @@ class Built final : public engine::BuiltObjects {
   }
 };
 
-engine::Vector3 ReadVector3(const Json& v, const std::string& pointer) {
-  if (!v.is_array() || v.size() != 3) throw FileFault{pointer, "expected [x, y, z]"};
-  float c[3];
-  for (size_t i = 0; i < 3; ++i) {
-    if (!v[i].is_number()) throw FileFault{pointer + "/" + std::to_string(i), "expected a number"};
-    c[i] = v[i].get<float>();
+// `n` numbers of a list, or a fault at `pointer`.
+void ReadNumbers(dom::element v, size_t n, float* out, const std::string& pointer, const char* expected) {
+  if (!v.is_array() || dom::array(v).size() != n) throw FileFault{pointer, expected};
+  size_t i = 0;
+  for (dom::element e : dom::array(v)) {
+    if (!e.is_number()) throw FileFault{pointer + "/" + std::to_string(i), "expected a number"};
+    out[i++] = static_cast<float>(double(e.get_double()));
   }
+}
+
+engine::Vector3 ReadVector3(dom::element v, const std::string& pointer) {
+  float c[3];
+  ReadNumbers(v, 3, c, pointer, "expected [x, y, z]");
   return {c[0], c[1], c[2]};
 }
 
-engine::Quaternion ReadRotation(const Json& v, const std::string& pointer) {
-  if (!v.is_array() || v.size() != 4) throw FileFault{pointer, "expected a quaternion [x, y, z, w]"};
+engine::Quaternion ReadRotation(dom::element v, const std::string& pointer) {
   float c[4];
-  for (size_t i = 0; i < 4; ++i) {
-    if (!v[i].is_number()) throw FileFault{pointer + "/" + std::to_string(i), "expected a number"};
-    c[i] = v[i].get<float>();
-  }
+  ReadNumbers(v, 4, c, pointer, "expected a quaternion [x, y, z, w]");
   return {c[0], c[1], c[2], c[3]};
 }
 
 // Gathers the object at `pointer` and its children, parents before children.
-void CollectObject(ContentTree& tree, const Json& object, const std::string& pointer, int parent, bool isRoot) {
-  if (!object.is_object())
-    throw FileFault{pointer, "expected an object, found " + engine::detail::JsonKindName(object)};
+void CollectObject(ContentTree& tree, dom::element value, const std::string& pointer, int parent, bool isRoot) {
+  if (!value.is_object()) throw FileFault{pointer, "expected an object, found " + KindName(value)};
+  const dom::object object(value);
   ObjectEntry node;
   node.parent = parent;
   node.pointer = pointer;
-  const Json* children = nullptr;
-  for (auto& [key, v] : object.items()) {
-    const std::string at = pointer + "/" + Escape(key);
+  dom::array children;
+  bool hasChildren = false;
+  for (dom::key_value_pair member : object) {
+    const std::string_view key = member.key;
+    const dom::element v = member.value;
+    // Pointers are spelled out for faults only.
+    auto at = [&] { return pointer + "/" + Escape(key); };
     if (key == "name") {
-      if (!v.is_string() || v.get<std::string>().empty() || v.get<std::string>().find('/') != std::string::npos)
-        throw FileFault{at, "expected a name without \"/\""};
-      node.name = v.get<std::string>();
+      if (!v.is_string() || std::string_view(v).empty() || std::string_view(v).find('/') != std::string_view::npos)
+        throw FileFault{at(), "expected a name without \"/\""};
+      node.name = std::string(std::string_view(v));
     } else if (key == "active") {
-      if (!v.is_boolean()) throw FileFault{at, "expected a bool, found " + engine::detail::JsonKindName(v)};
-      node.active = v.get<bool>();
+      if (!v.is_bool()) throw FileFault{at(), "expected a bool, found " + KindName(v)};
+      node.active = bool(v);
     } else if (key == "layer") {
-      if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
-        throw FileFault{at, "expected a layer number 0..31"};
-      node.layer = v.get<int>();
+      if (!v.is_int64() || int64_t(v) < 0 || int64_t(v) > 31) throw FileFault{at(), "expected a layer number 0..31"};
+      node.layer = static_cast<int>(int64_t(v));
     } else if (key == "tag") {
-      if (!v.is_string()) throw FileFault{at, "expected a text, found " + engine::detail::JsonKindName(v)};
-      node.tag = v.get<std::string>();
+      if (!v.is_string()) throw FileFault{at(), "expected a text, found " + KindName(v)};
+      node.tag = std::string(std::string_view(v));
     } else if (key == "position") {
-      node.position = ReadVector3(v, at);
+      node.position = ReadVector3(v, at());
     } else if (key == "rotation") {
-      node.rotation = ReadRotation(v, at);
+      node.rotation = ReadRotation(v, at());
     } else if (key == "scale") {
-      node.scale = ReadVector3(v, at);
+      node.scale = ReadVector3(v, at());
     } else if (key == "rect") {
-      if (!v.is_object()) throw FileFault{at, "expected the rect values as an object"};
-      node.rectJson = &v;
+      if (!v.is_object()) throw FileFault{at(), "expected the rect values as an object"};
+      node.rectJson = dom::object(v);
+      node.hasRect = true;
     } else if (key == "components") {
-      if (!v.is_array()) throw FileFault{at, "expected a list of components"};
-      node.componentsJson = &v;
+      if (!v.is_array()) throw FileFault{at(), "expected a list of components"};
+      node.componentsJson = dom::array(v);
+      node.hasComponents = true;
     } else if (key == "children") {
-      if (!v.is_array()) throw FileFault{at, "expected a list of objects"};
-      children = &v;
+      if (!v.is_array()) throw FileFault{at(), "expected a list of objects"};
+      children = dom::array(v);
+      hasChildren = true;
     } else if (key == "template") {
-      if (!v.is_string() || v.get<std::string>().empty()) throw FileFault{at, "expected a template path"};
-      node.templatePath = v.get<std::string>();
+      if (!v.is_string() || std::string_view(v).empty()) throw FileFault{at(), "expected a template path"};
+      node.templatePath = std::string(std::string_view(v));
     } else {
-      throw FileFault{at, "unknown object member " + key};
+      throw FileFault{at(), "unknown object member " + std::string(key)};
     }
   }
   const bool templateRoot = isRoot && tree.isTemplate;
   if (node.name.empty() && !templateRoot) throw FileFault{pointer, "an object needs a name"};
   if (!node.templatePath.empty()) {
     // The template brings the object's components and children; the file names and places it.
-    for (auto& [key, v] : object.items())
-      if (key != "name" && key != "active" && key != "template")
-        throw FileFault{pointer + "/" + Escape(key), "an instance of a template takes only name, active and template"};
+    for (dom::key_value_pair member : object)
+      if (member.key != "name" && member.key != "active" && member.key != "template")
+        throw FileFault{pointer + "/" + Escape(member.key),
+                        "an instance of a template takes only name, active and template"};
     if (templateRoot) throw FileFault{pointer + "/template", "a template's root cannot be another template"};
     tree.templateUses.push_back({node.templatePath, pointer + "/template"});
   }
@@ -228,47 +286,51 @@ void CollectObject(ContentTree& tree, const Json& object, const std::string& poi
     node.path = tree.objects[parent].path + "/" + node.name;
   tree.objects.push_back(std::move(node));
   const int self = static_cast<int>(tree.objects.size()) - 1;
-  if (children)
-    for (size_t i = 0; i < children->size(); ++i)
-      CollectObject(tree, (*children)[i], pointer + "/children/" + std::to_string(i), self, false);
+  if (!hasChildren) return;
+  size_t i = 0;
+  for (dom::element child : children)
+    CollectObject(tree, child, pointer + "/children/" + std::to_string(i++), self, false);
 }
 
 void CollectComponentTypes(ContentTree& tree) {
   for (auto& object : tree.objects) {
-    if (object.rectJson) {
+    if (object.hasRect) {
       const engine::ComponentType* rect = engine::ComponentTypes::Find("RectTransform");
       if (!rect) throw FileFault{object.pointer + "/rect", "rect values need the RectTransform type"};
       object.components.push_back({rect, {}});
     }
-    if (!object.componentsJson) continue;
-    const Json& list = *object.componentsJson;
-    for (size_t i = 0; i < list.size(); ++i) {
-      const std::string at = object.pointer + "/components/" + std::to_string(i);
-      const Json& c = list[i];
-      if (!c.is_object()) throw FileFault{at, "expected a component object"};
-      if (!c.contains("type") || !c.at("type").is_string()) throw FileFault{at, "a component needs a \"type\" text"};
-      const std::string name = c.at("type").get<std::string>();
+    if (!object.hasComponents) continue;
+    size_t i = 0;
+    for (dom::element c : object.componentsJson) {
+      auto at = [&, index = i++] { return object.pointer + "/components/" + std::to_string(index); };
+      if (!c.is_object()) throw FileFault{at(), "expected a component object"};
+      auto typeValue = dom::object(c).at_key("type");
+      if (typeValue.error() || !typeValue.value_unsafe().is_string())
+        throw FileFault{at(), "a component needs a \"type\" text"};
+      const std::string_view name = typeValue.value_unsafe();
       const engine::ComponentType* type = engine::ComponentTypes::Find(name);
-      if (!type) throw FileFault{at + "/type", "unknown component type " + name};
-      if (!type->add) throw FileFault{at + "/type", "the component type " + name + " cannot be placed"};
+      if (!type) throw FileFault{at() + "/type", "unknown component type " + std::string(name)};
+      if (!type->add) throw FileFault{at() + "/type", "the component type " + std::string(name) + " cannot be placed"};
       object.components.push_back({type, {}});
     }
   }
 }
 
 // One component entry's design-time fields, `at` its pointer; `skip` a member that is not a field.
-void ReadComponentFields(ComponentEntry& component, const Json& entry, const std::string& at, const Scope& scope,
+template <class Pointer>
+void ReadComponentFields(ComponentEntry& component, dom::object entry, const Pointer& at, const Scope& scope,
                          const char* skip) {
-  for (auto& [key, v] : entry.items())
-    if ((!skip || key != skip) && !component.type->FindField(key))
-      throw FileFault{at + "/" + Escape(key), component.type->name + " has no design-time field " + key};
+  for (dom::key_value_pair member : entry)
+    if ((!skip || member.key != skip) && !component.type->FindField(member.key))
+      throw FileFault{at() + "/" + Escape(member.key),
+                      component.type->name + " has no design-time field " + std::string(member.key)};
   // In the type's table order, so that dependent values (a slider's range, then its value) apply in turn.
   for (const engine::FieldInfo& field : component.type->fields) {
-    auto it = entry.find(field.name);
-    if (it == entry.end()) continue;
+    auto value = entry.at_key(field.name);
+    if (value.error()) continue;
     try {
-      component.setters.push_back(field.read(*it, scope));
-    } catch (const engine::FieldError& e) { throw FileFault{at + "/" + Escape(field.name) + e.pointer, e.what()}; }
+      component.setters.push_back(field.read(ToJson(value.value_unsafe()), scope));
+    } catch (const engine::FieldError& e) { throw FileFault{at() + "/" + Escape(field.name) + e.pointer, e.what()}; }
   }
 }
 
@@ -276,15 +338,18 @@ void ReadFields(ContentTree& tree, const AssetSource* assets) {
   Scope scope(tree, assets);
   for (auto& object : tree.objects) {
     size_t first = 0;
-    if (object.rectJson) {
-      ReadComponentFields(object.components[0], *object.rectJson, object.pointer + "/rect", scope, nullptr);
+    if (object.hasRect) {
+      ReadComponentFields(
+          object.components[0], object.rectJson, [&] { return object.pointer + "/rect"; }, scope, nullptr);
       first = 1;
     }
-    if (!object.componentsJson) continue;
-    for (size_t i = first; i < object.components.size(); ++i) {
-      const size_t index = i - first;
-      ReadComponentFields(object.components[i], (*object.componentsJson)[index],
-                          object.pointer + "/components/" + std::to_string(index), scope, "type");
+    if (!object.hasComponents) continue;
+    size_t index = 0;
+    for (dom::element entry : object.componentsJson) {
+      ReadComponentFields(
+          object.components[first + index], dom::object(entry),
+          [&] { return object.pointer + "/components/" + std::to_string(index); }, scope, "type");
+      ++index;
     }
   }
 }
@@ -392,46 +457,55 @@ void ContentFile::BuildUnder(engine::GameObject& parent) const { Build(*tree, nu
 
 json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::string_view bytes,
                                           const AssetSource* assets) {
-  Json root;
-  try {
-    root = Json::parse(bytes);
-  } catch (const Json::exception& e) { return Fail(fileName, {"", std::string("not JSON: ") + e.what()}); }
+  dom::element root;
+  if (auto error = Parser().parse(bytes.data(), bytes.size()).get(root))
+    return Fail(fileName, {"", std::string("not JSON: ") + simdjson::error_message(error)});
   try {
     if (!root.is_object()) throw FileFault{"", "expected an object"};
+    const dom::object document(root);
     auto tree = std::make_shared<ContentTree>();
     ContentFile file;
-    for (auto& [key, v] : root.items())
-      if (key != "scene" && key != "template" && key != "objects" && key != "root" && key != "format")
-        throw FileFault{"/" + Escape(key), "unknown member " + key};
-    if (root.contains("format") && root.at("format") != "companion-content/1")
+    for (dom::key_value_pair member : document)
+      if (member.key != "scene" && member.key != "template" && member.key != "objects" && member.key != "root" &&
+          member.key != "format")
+        throw FileFault{"/" + Escape(member.key), "unknown member " + std::string(member.key)};
+    auto member = [&](const char* key) -> std::optional<dom::element> {
+      auto v = document.at_key(key);
+      if (v.error()) return std::nullopt;
+      return v.value_unsafe();
+    };
+    if (auto format = member("format");
+        format && (!format->is_string() || std::string_view(*format) != "companion-content/1"))
       throw FileFault{"/format", "unknown format"};
-    if (root.contains("scene") == root.contains("template"))
+    const auto scene = member("scene"), templ = member("template");
+    if (scene.has_value() == templ.has_value())
       throw FileFault{"", "a content file is either a \"scene\" or a \"template\""};
-    const char* nameKey = root.contains("scene") ? "scene" : "template";
-    const Json& name = root.at(nameKey);
-    if (!name.is_string() || name.get<std::string>().empty())
+    const char* nameKey = scene ? "scene" : "template";
+    const dom::element name = scene ? *scene : *templ;
+    if (!name.is_string() || std::string_view(name).empty())
       throw FileFault{std::string("/") + nameKey, "expected a name"};
-    file.name = name.get<std::string>();
-    if (root.contains("scene")) {
+    file.name = std::string(std::string_view(name));
+    const auto objects = member("objects"), rootObject = member("root");
+    if (scene) {
       file.kind = ContentFile::Kind::Scene;
-      if (root.contains("root")) throw FileFault{"/root", "a scene lists its \"objects\""};
-      if (!root.contains("objects") || !root.at("objects").is_array()) throw FileFault{"/objects", "expected a list"};
-      const Json& objects = root.at("objects");
-      for (size_t i = 0; i < objects.size(); ++i)
-        CollectObject(*tree, objects[i], "/objects/" + std::to_string(i), -1, true);
+      if (rootObject) throw FileFault{"/root", "a scene lists its \"objects\""};
+      if (!objects || !objects->is_array()) throw FileFault{"/objects", "expected a list"};
+      size_t i = 0;
+      for (dom::element object : dom::array(*objects))
+        CollectObject(*tree, object, "/objects/" + std::to_string(i++), -1, true);
     } else {
       file.kind = ContentFile::Kind::Template;
       tree->isTemplate = true;
-      if (root.contains("objects")) throw FileFault{"/objects", "a template has one \"root\""};
-      if (!root.contains("root")) throw FileFault{"/root", "expected the template's root object"};
-      CollectObject(*tree, root.at("root"), "/root", -1, true);
+      if (objects) throw FileFault{"/objects", "a template has one \"root\""};
+      if (!rootObject) throw FileFault{"/root", "expected the template's root object"};
+      CollectObject(*tree, *rootObject, "/root", -1, true);
       file.rootActive = tree->objects[0].active;
     }
     tree->IndexPaths();
     CollectComponentTypes(*tree);
     ReadFields(*tree, assets);
-    // Components keep pointers into the document no longer.
-    for (auto& o : tree->objects) o.componentsJson = o.rectJson = nullptr;
+    // Components keep no views into the document, which the next file reuses.
+    for (auto& o : tree->objects) o.hasComponents = o.hasRect = false;
     file.templateUses = tree->templateUses;
     file.tree = std::move(tree);
     return file;
@@ -532,8 +606,8 @@ json::Status LoadPackagedContent(const std::string& folder) {
     if (!ReadWhole(path, bytes)) return json::Status::Failure(relative + ": unreadable");
     if (const std::string name = path.filename().string(); name.ends_with(kDataAsset)) {
       // Its readers take it as text by name; only well-formed JSON is kept.
-      const Json parsed = Json::parse(bytes, nullptr, false);
-      if (parsed.is_discarded() || !parsed.is_object())
+      dom::element parsed;
+      if (Parser().parse(bytes.data(), bytes.size()).get(parsed) || !parsed.is_object())
         return json::Status::Failure(relative + ": /: not a JSON object");
       texts.emplace_back(name.substr(0, name.size() - kDataAsset.size()), std::move(bytes));
       continue;
