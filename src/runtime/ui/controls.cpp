@@ -261,6 +261,17 @@ namespace {
 const ComponentType& kText = RegisterComponent<Text>("Text")
                                  .Field("text", &Text::text)
                                  .Field("color", &Text::color)
+                                 .Field("fontSize", &Text::fontSize)
+                                 .Field("alignment", &Text::alignment,
+                                        {{"UpperLeft", TextAnchor::UpperLeft},
+                                         {"UpperCenter", TextAnchor::UpperCenter},
+                                         {"UpperRight", TextAnchor::UpperRight},
+                                         {"MiddleLeft", TextAnchor::MiddleLeft},
+                                         {"MiddleCenter", TextAnchor::MiddleCenter},
+                                         {"MiddleRight", TextAnchor::MiddleRight},
+                                         {"LowerLeft", TextAnchor::LowerLeft},
+                                         {"LowerCenter", TextAnchor::LowerCenter},
+                                         {"LowerRight", TextAnchor::LowerRight}})
                                  .Operation("SetText", &Text::SetText);
 
 const ComponentType& kImage =

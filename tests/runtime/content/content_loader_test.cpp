@@ -335,6 +335,20 @@ TEST_F(ContentLoader, SceneObjectsCanBeInstancesOfTemplates) {
   EXPECT_FALSE(engine::Resources::Has("Views/Loop"));
 }
 
+TEST_F(ContentLoader, LabelsTakeTheirSizeAndAlignment) {
+  engine::Scene* scene = Load(R"({"scene": "Labels", "objects": [{"name": "Caption", "components": [
+      {"type": "Text", "text": "Сказки", "fontSize": 48, "alignment": "MiddleRight"}]}]})");
+  ASSERT_NE(scene, nullptr);
+  auto* label = scene->Find("Caption")->GetComponent<engine::Text>();
+  EXPECT_EQ(label->fontSize, 48);
+  EXPECT_EQ(label->alignment, engine::TextAnchor::MiddleRight);
+  auto refused = runtime::ReadContentFile("a.json", R"({"scene": "S", "objects": [{"name": "A", "components": [
+      {"type": "Text", "alignment": "Middle"}]}]})",
+                                          nullptr);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error(), "a.json: /objects/0/components/0/alignment: unknown value Middle");
+}
+
 TEST(ComponentRegistry, KnowsTypesTheirBasesAndRefusesATypeTwice) {
   const engine::ComponentType* child = engine::ComponentTypes::Find("ProbeChild");
   ASSERT_NE(child, nullptr);
