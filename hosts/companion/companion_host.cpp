@@ -117,6 +117,8 @@ class Actions {
         target = FindObject(_world, c.args[0]);
         if (!target) return "no object at this path";
         if (!Shown(target)) return "the object is not shown";
+        // A view shown since the last frame drawn has its rects from now on, as a window gives them.
+        PlaceUnplacedControls();
       }
       return PlayInputCommand(c, target, _input);
     } else if (c.verb == "dump") {

@@ -39,4 +39,17 @@ quit
   })) << run.traceText;
 }
 
+// A finger reaches the menu as soon as it begins to show: the tap needs no wait for the
+// animation, and lands on the button at its place on the screen.
+TEST_F(BottomMenu, ATapReachesTheMenuWhileItIsStillShowing) {
+  StartServer();
+  const e2e::RunResult run = RunScript(std::string(e2e::kSignUp) + R"(until view BottomMenu
+tap Canvas/BottomMenu/Toy
+until view ToysCollection 5
+quit
+)");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Count(run.trace, "event", "Menu_Toy"), 1u);
+}
+
 }  // namespace

@@ -235,17 +235,15 @@ TEST_F(CompanionEndToEnd, TheDesktopWindowSignsUpAFreshInstallOnAVirtualDisplay)
     GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): the desktop window is not tried";
   StartServer();
   const fs::path shot = _folder / "main.png";
-  // The buttons are tapped through the pointer at their rects in the window's layout, once their
-  // view has finished showing.
+  // The buttons are tapped through the pointer at their rects in the window's layout, as soon as
+  // their view begins to show.
   const std::string script = R"(
 until view Onboarding
-wait 0.5
 tap Canvas/Onboarding/Next
 until view Registrate
 type Canvas/Registrate/Username ivan_petrov
 type Canvas/Registrate/Email ivan.petrov@mail.ru
 type Canvas/Registrate/Password Zv3zdочка-42
-wait 0.5
 tap Canvas/Registrate/SignUp
 until event RegistrationSuccess
 until view Sunflower

@@ -106,7 +106,8 @@ void UIContainer::Apply() {
   if (!gameObject()) return;
   if (auto* group = gameObject()->GetComponent<engine::CanvasGroup>()) {
     group->alpha = _progress;
-    group->interactable = _state == VisibilityState::Visible;
+    // A view coming in takes taps already (a person taps what they see); one going away does not.
+    group->interactable = _state == VisibilityState::Visible || _state == VisibilityState::Showing;
     group->blocksRaycasts = _state != VisibilityState::Hidden;
   }
 }

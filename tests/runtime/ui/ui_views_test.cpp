@@ -121,12 +121,15 @@ TEST_F(UiViewsTest, ShowAndHideTakeFramesAndTheHideActionRunsOnceWithTheObject) 
   EXPECT_TRUE(object->activeSelf());
   w.Step();
   EXPECT_TRUE(p->isShowing()) << "0.2 s of animation";
+  EXPECT_TRUE(object->GetComponent<CanvasGroup>()->interactable) << "a popup coming in takes taps";
   w.StepFor(0.3);
   EXPECT_TRUE(p->isVisible());
   EXPECT_FLOAT_EQ(object->GetComponent<CanvasGroup>()->alpha, 1);
 
   p->Hide();
   p->Hide();  // a second hide while hiding changes nothing
+  w.Step();
+  EXPECT_FALSE(object->GetComponent<CanvasGroup>()->interactable) << "nor one going away";
   w.StepFor(0.5);
   EXPECT_EQ(hidden, (std::vector<GameObject*>{object}));
   EXPECT_FALSE(h) << "destroyed after hiding";
