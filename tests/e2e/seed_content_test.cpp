@@ -1,9 +1,11 @@
 // The reference server's seed content read by the application's content system: the
 // catalogue parses, "AR" downloads completely, the first scene's key opens its scene, and every
 // addressable bundle is a real archive whose content loads (linked like the host, with its
-// component types).
+// component types); a picture it serves is drawn where its image stands.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,10 +17,14 @@
 #include "devserver/server.h"
 #include "platform/content.h"
 #include "platform/crypto.h"
+#include "platform/engine/rect_transform.h"
+#include "platform/screen_rects.h"
 #include "platform/web.h"
 #include "runtime/content/content_archive.h"
 #include "runtime/content/content_settings.h"
 #include "runtime/log/log_setup.h"
+#include "runtime/render/font_locator.h"
+#include "runtime/render/offscreen_renderer.h"
 #include "runtime/web/web_transport.h"
 #include "tests/support/world/test_world.h"
 
@@ -142,6 +148,74 @@ TEST_F(SeedContent, EveryAddressableBundleIsARealArchiveAsTheCatalogueAndManifes
     EXPECT_NO_THROW(runtime::ReadArchiveBundle(bundle.string(), bundle.filename().string()));
   }
   EXPECT_GE(bundles, 11u) << "5 online objects and themes, 4 addressable bundles, 2 games";
+}
+
+// Mean colour of a picture's upper or lower half (its rows count from the bottom).
+std::array<double, 3> HalfMean(const engine::Texture2D& t, bool upper) {
+  std::array<double, 3> sum{};
+  int n = 0;
+  for (int y = upper ? t.height() / 2 : 0; y < (upper ? t.height() : t.height() / 2); ++y)
+    for (int x = 0; x < t.width(); ++x, ++n) {
+      const engine::Color32 c = t.GetPixel(x, y);
+      sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+    }
+  for (double& v : sum) v /= n;
+  return sum;
+}
+
+// The same of a screen rect (rows from the top), inner part only against rounding at the edges.
+std::array<double, 3> HalfMean(const runtime::OffscreenRenderer& screen, engine::Rect r, bool upper) {
+  std::array<double, 3> sum{};
+  int n = 0;
+  const int top = static_cast<int>(r.y) + 2, bottom = static_cast<int>(r.yMax()) - 2;
+  const int middle = (top + bottom) / 2;
+  for (int y = upper ? top : middle; y < (upper ? middle : bottom); ++y)
+    for (int x = static_cast<int>(r.x) + 2; x < static_cast<int>(r.xMax()) - 2; ++x, ++n) {
+      const engine::Color32 c = screen.Pixel(x, y);
+      sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+    }
+  for (double& v : sum) v /= n;
+  return sum;
+}
+
+// A picture of the content storage, downloaded as a texture and shown by a raw image, lands in
+// the image's rect, the right way up; the screen around it stays as it was.
+TEST_F(SeedContent, ADownloadedPictureIsDrawnInItsRect) {
+  engine::WebRequest request =
+      engine::WebRequest::GetTexture(_server->Info().contentBaseUrl + "/pictures/subjects/1.png");
+  request.SendWebRequest();
+  ASSERT_TRUE(StepUntil([&] { return request.isDone(); }));
+  ASSERT_EQ(request.result(), engine::WebRequestResult::Success) << request.error();
+  const engine::TexturePtr texture = request.downloadHandler()->texture();
+  ASSERT_TRUE(texture);
+  ASSERT_EQ(texture->width(), 256);
+
+  _world.LoadEmptyScene("Pixels");
+  auto* canvas = engine::GameObject::Create("Canvas");
+  canvas->layer = engine::Canvas::UILayer;
+  canvas->AddComponent<engine::RectTransform>();
+  canvas->AddComponent<engine::Canvas>();
+  canvas->AddComponent<engine::CanvasScaler>();
+  auto* pictureObject = engine::GameObject::Create("Picture", canvas);
+  pictureObject->AddComponent<engine::RectTransform>()->sizeDelta = {400, 400};
+  pictureObject->AddComponent<engine::RawImage>()->texture = texture;
+  runtime::OffscreenRenderer screen(1080, 1920, runtime::FindCyrillicFont());
+  _world.Step();
+  screen.DrawFrame();
+
+  const engine::Rect rect = ui::ScreenRectOf(*pictureObject);
+  ASSERT_NEAR(rect.width, 400, 1e-3);
+  for (bool upper : {true, false}) {
+    SCOPED_TRACE(upper ? "upper half" : "lower half");
+    const auto expected = HalfMean(*texture, upper);
+    const auto drawn = HalfMean(screen, rect, upper);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(drawn[c], expected[c], 12) << "channel " << c;
+  }
+  // The halves differ (the picture is a gradient), so the comparison above sees its orientation.
+  const auto top = HalfMean(*texture, true), bottom = HalfMean(*texture, false);
+  EXPECT_GT(std::abs(top[0] - bottom[0]) + std::abs(top[1] - bottom[1]) + std::abs(top[2] - bottom[2]), 60);
+  const engine::Color32 corner = screen.Pixel(5, 5), beside = screen.Pixel(static_cast<int>(rect.x) - 20, 960);
+  EXPECT_EQ(corner, beside) << "nothing is drawn beside the picture";
 }
 
 }  // namespace
