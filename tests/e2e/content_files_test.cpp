@@ -91,7 +91,7 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
     for (auto& view : button->listeners) EXPECT_TRUE(views.count(view.ToString())) << view.ToString();
 
   // The paths that scenario scripts and end-to-end tests press and type into.
-  static const std::regex command(R"((press|type) (Canvas/[A-Za-z/]+))");
+  static const std::regex command(R"((press|type) (Canvas/[A-Za-z0-9/]+))");
   std::set<std::pair<std::string, std::string>> used;
   for (const char* folder : {"tests/e2e", "scripts"})
     for (auto& entry : fs::recursive_directory_iterator(kSource / folder)) {

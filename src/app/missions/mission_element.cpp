@@ -2,6 +2,7 @@
 
 #include "app/missions/mission_additional_info.h"
 #include "app/missions/mission_controller.h"
+#include "app/shared/popup_manager.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"
 
@@ -48,6 +49,16 @@ void MissionElement::SetupPopupInfo() {
   MissionAdditionalInfo::currentMissionState = MissionController::CompletedStates(*_data);
 }
 
+void MissionElement::OpenPopupInfo() {
+  if (!_data) return;
+  SetupPopupInfo();
+  TesmarGroup::Popup::PopupEventArgs args;
+  args.PopupName = infoPopup;
+  args.HideOnBackButton = true;
+  args.HideOnClickOverlay = true;
+  TesmarGroup::Popup::PopupManager::ShowPopup(args);
+}
+
 void MissionElement::CompliteMission() {
   if (_data) MissionController::CompleteMission(_data->nameOfMission);
 }
@@ -64,7 +75,9 @@ const engine::ComponentType& kMissionElement = engine::RegisterComponent<Mission
                                                    .Field("compliteColorMission", &MissionElement::compliteColorMission)
                                                    .Field("defaultColorMission", &MissionElement::defaultColorMission)
                                                    .Operation("CheckAvailable", &MissionElement::CheckAvailable)
+                                                   .Field("infoPopup", &MissionElement::infoPopup)
                                                    .Operation("SetupPopupInfo", &MissionElement::SetupPopupInfo)
+                                                   .Operation("OpenPopupInfo", &MissionElement::OpenPopupInfo)
                                                    .Operation("CompliteMission", &MissionElement::CompliteMission)
                                                    .Operation("DeleteElement", &MissionElement::DeleteElement);
 

@@ -2,6 +2,7 @@
 // One mission of the list: its picture, the title and stars of the state being played, and the
 // row of state markers. A simple element only shows the picture, locked until complete.
 #include <memory>
+#include <string>
 
 #include "app/missions/mission_data.h"
 #include "app/missions/mission_state_controller.h"
@@ -18,7 +19,8 @@ class MissionElement : public engine::Component {
   engine::Handle<engine::Text> rewardStars;
   engine::Handle<MissionStateController> stateController;
   engine::Color compliteColorMission;
-  engine::Color defaultColorMission;  // white unless set
+  engine::Color defaultColorMission;      // white unless set
+  std::string infoPopup = "MissionInfo";  // the detail popup the element's button opens
 
   void Initialize(std::shared_ptr<const MissionData> data);
   void DeleteElement() {}
@@ -27,6 +29,8 @@ class MissionElement : public engine::Component {
   void OnEnable() override { CheckAvailable(); }
   void CheckAvailable();
   void SetupPopupInfo();
+  // The element's button: the detail popup of this mission.
+  void OpenPopupInfo();
   void CompliteMission();
 
   const std::shared_ptr<const MissionData>& data() const { return _data; }
