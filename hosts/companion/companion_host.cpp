@@ -360,7 +360,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
       runner.stopOnFailure = false;
       runner.onFailure = [](const std::string& why) { engine::Debug::LogWarning("Command failed: " + why); };
     }
-    HostContext context{world, input, *trace, runner, options};
+    HostContext context{world, input, *trace, runner, options, audioSystem};
     if (frontEnd && exitCode == 0) {
       if (std::string error = frontEnd->Start(context); !error.empty()) {
         err << "companion: " << error << "\n";

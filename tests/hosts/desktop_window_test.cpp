@@ -29,7 +29,8 @@ class DesktopWindowTest : public ::testing::Test {
     canvas->AddComponent<RectTransform>();
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<CanvasScaler>();
-    host = std::make_unique<companion::HostContext>(companion::HostContext{tw.world(), input, trace, runner, options});
+    host = std::make_unique<companion::HostContext>(
+        companion::HostContext{tw.world(), input, trace, runner, options, nullptr});
     ASSERT_EQ(window.Start(*host), "");
   }
   void TearDown() override {
