@@ -156,10 +156,17 @@ TEST_F(TaleListTest, AnAnswerThatIsNoListLeavesTheKeptOneAndTheEndStillComes) {
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(Names(), c.shown);
     EXPECT_EQ(engine::PlayerPrefs::HasKey(DownloaderListOfTale::TalesListKey), c.kept);
-    if (c.kept) {
-      EXPECT_EQ(engine::PlayerPrefs::GetString(DownloaderListOfTale::TalesListKey), ThreeTales());
-    }
+    if (c.kept) { EXPECT_EQ(engine::PlayerPrefs::GetString(DownloaderListOfTale::TalesListKey), ThreeTales()); }
   }
+}
+
+TEST_F(TaleListTest, AStorageThatNeverAnswersTimesOutToTheKeptList) {
+  TesmarGroup::Network::NetworkConstant::RESPONSE_TIME = 1000;
+  engine::PlayerPrefs::SetString(DownloaderListOfTale::TalesListKey, ThreeTales());
+  server.Route("GET", "/storage/lists/tales.json", {.neverAnswer = true});
+  StartList();
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Колобок", "Репка", "Теремок"}));
 }
 
 TEST_F(TaleListTest, AnEntryDownloadsItsMusicThenPlaysTheReadyTalesOfItsList) {
