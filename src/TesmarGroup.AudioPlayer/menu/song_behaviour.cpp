@@ -112,6 +112,7 @@ const engine::ComponentType& kSongBehaviour =
         .Field("buttons", &SongBehaviour::buttons)
         .Field("playButton", &SongBehaviour::playButton)
         .Field("pauseButton", &SongBehaviour::pauseButton)
+        .Property("_dataSong", &SongBehaviour::SetDataSong)
         .Operation("DownloadAudio", &SongBehaviour::DownloadAudio)
         .Operation("Play", &SongBehaviour::Play)
         .Operation("Pause", &SongBehaviour::Pause);

@@ -43,6 +43,8 @@ class SongBehaviour : public engine::Component, public IDataSong {
   std::shared_ptr<DataSong> GetDataSong() override { return _dataSong; }
 
   std::shared_ptr<DataSong> _dataSong;
+  // A record written into the content: the entry shows it from its creation on.
+  void SetDataSong(const DataSong& song) { _dataSong = std::make_shared<DataSong>(song); }
 
  private:
   // A cached file is read once by itself; after that the entry waits for its download button,

@@ -16,6 +16,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/engine/resources.h"
+#include "runtime/content/content_loader.h"
 #include "runtime/devices/tween_engine.h"
 #include "runtime/web/web_transport.h"
 #include "tests/runtime/audio/audio_fixtures.h"
@@ -271,6 +272,27 @@ TEST_F(TaleListTest, ACachedFileThatDoesNotPlayIsTriedOnceThenTheDownloadIsOffer
   ASSERT_TRUE(StepUntilState(entry, PlayerButtonState::Player));
   EXPECT_EQ(RequestsFor("/storage/audio/1.mp3"), 1u);
   EXPECT_TRUE(entry->IsDownloaded());
+}
+
+TEST_F(TaleListTest, AnEntryWithARecordInTheContentShowsItFromItsCreation) {
+  RouteMusic("1.mp3");
+  const std::string scene = R"({"format": "companion-content/1", "scene": "Tale", "objects": [
+    {"name": "Entry", "components": [{"type": "TesmarGroup.AudioPlayer.Menu.SongBehaviour",
+      "songName": {"ref": "Entry/Name"}, "_dataSong": {"songName": "Колобок", "musicUrl": ")" +
+                            server.Url("/storage/audio/1.mp3") + R"("}}],
+     "children": [{"name": "Name", "components": [{"type": "Text"}]}]}]})";
+  auto loaded = runtime::LoadSceneFile("tale.scene.json", scene, nullptr);
+  ASSERT_TRUE(loaded) << loaded.Error();
+  engine::SceneManager::LoadScene(*loaded);
+  world.tw.Step();
+  auto* entry = engine::SceneManager::GetSceneByName("Tale")->Find("Entry")->GetComponent<SongBehaviour>();
+  ASSERT_NE(entry->GetDataSong(), nullptr);
+  EXPECT_EQ(entry->songName->text, "Колобок");
+  // A list's record does not replace the entry's own.
+  entry->Initialize(std::make_shared<DataSong>("Репка", "", server.Url("/storage/audio/2.mp3")));
+  EXPECT_EQ(entry->GetDataSong()->SongName(), "Колобок");
+  entry->DownloadAudio();
+  EXPECT_TRUE(world.tw.StepUntilAnswered([&] { return entry->IsDownloaded(); }));
 }
 
 }  // namespace
