@@ -42,7 +42,7 @@ void DownloaderListOfTale::Start() { StartCoroutine(LoadList(), "DownloaderListO
 engine::Task<void> DownloaderListOfTale::LoadList() {
   _urlForList = OnStorage(urlForListAndroid);
   engine::WebRequest request = engine::WebRequest::Get(_urlForList);
-  // A storage that never answers must not keep the kept list from showing.
+  // A storage that holds the request gives way to the kept list after the usual response time.
   request.SetTimeout(TesmarGroup::Network::NetworkConstant::RESPONSE_TIME / 1000);
   request.SendWebRequest();
   while (!request.isDone()) co_await engine::NextFrame();
