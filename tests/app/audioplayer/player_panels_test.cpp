@@ -59,7 +59,7 @@ class PlayerPanelsTest : public ::testing::Test {
     world.tw.Step();  // Start closes it
     return big;
   }
-  void DragThrough(std::initializer_list<float> heights) {
+  void DragThrough(const std::vector<float>& heights) {
     _pointer.dragging = true;
     for (float h : heights) {
       _pointer.position = AtHeight(h);
@@ -112,7 +112,7 @@ TEST_F(PlayerPanelsTest, TheFullPlayerStartsClosedAndOpensAsItsOpennessSays) {
 TEST_F(PlayerPanelsTest, ADragFollowsTheFingerAndTheReleaseOpensOrCloses) {
   struct Case {
     const char* name;
-    std::initializer_list<float> path;
+    std::vector<float> path;
     float settled;
   };
   const std::vector<Case> cases = {
@@ -126,7 +126,7 @@ TEST_F(PlayerPanelsTest, ADragFollowsTheFingerAndTheReleaseOpensOrCloses) {
     SCOPED_TRACE(c.name);
     big->Show(true);
     DragThrough(c.path);
-    EXPECT_FLOAT_EQ(big->Procent(), *(c.path.end() - 1)) << "the panel follows the finger";
+    EXPECT_FLOAT_EQ(big->Procent(), c.path.back()) << "the panel follows the finger";
     Release();
     world.tw.StepFor(0.3);
     EXPECT_EQ(big->Procent(), c.settled);
