@@ -39,6 +39,7 @@
 #include "runtime/devices/simulated_android.h"
 #include "runtime/devices/simulated_image_tracking.h"
 #include "runtime/devices/simulated_push_messaging.h"
+#include "runtime/devices/tween_engine.h"
 #include "runtime/input/input_source.h"
 #include "runtime/layout/screen_size.h"
 #include "runtime/log/log_setup.h"
@@ -306,6 +307,8 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     runtime::SimulatedAndroid androidService(world);
     runtime::SimulatedImageTracking trackingService(world);
     runtime::HeadlessHaptics hapticsService;
+    // Fades and slides (the player's volume, its panels) advance with the frames.
+    runtime::TweenEngine tweenService(world);
     // Each service takes itself away when it goes.
     analytics::Analytics::Set(&analyticsService);
     push::PushMessaging::Set(&pushService);
@@ -313,6 +316,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     tracking::ImageTracking::Set(&trackingService);
     runtime::SetBundleReader(runtime::ReadArchiveBundle);  // asset bundles are content archives
     capture::Haptics::Set(&hapticsService);
+    tween::Tweening::Set(&tweenService);
 
     TesmarGroup::Network::NetworkConstant::Init(config);
     TesmarGroup::Utiles::PlayerPrefsEncrypter::Init(config);
@@ -358,7 +362,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
       runner.stopOnFailure = false;
       runner.onFailure = [](const std::string& why) { engine::Debug::LogWarning("Command failed: " + why); };
     }
-    HostContext context{world, input, *trace, runner, options};
+    HostContext context{world, input, *trace, runner, options, audioSystem};
     if (frontEnd && exitCode == 0) {
       if (std::string error = frontEnd->Start(context); !error.empty()) {
         err << "companion: " << error << "\n";

@@ -10,8 +10,9 @@ namespace engine {
 class World;
 }
 namespace runtime {
+class AudioSystem;
 class InputSource;
-}
+}  // namespace runtime
 
 namespace companion {
 
@@ -44,6 +45,8 @@ struct HostContext {
   Trace& trace;
   ScenarioRunner& runner;
   const HostOptions& options;
+  // The run's sound; a window may move it onto its sound device.
+  runtime::AudioSystem* audio = nullptr;
 };
 
 // A window onto the run: its events, its drawing. The terminal host has none; with one, a run

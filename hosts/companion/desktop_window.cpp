@@ -10,6 +10,9 @@
 #include "platform/engine/ui_controls.h"
 #include "platform/screen_rects.h"
 #include "platform/ui_views.h"
+#include "runtime/audio/audio_system.h"
+#include "runtime/audio/headless_audio_output.h"
+#include "runtime/audio/sdl_audio_output.h"
 #include "runtime/input/input_source.h"
 #include "runtime/render/font_locator.h"
 
@@ -97,12 +100,39 @@ std::string DesktopWindow::Start(HostContext& host) {
     _ui = std::make_unique<runtime::UiRenderer>(_renderer, runtime::FindCyrillicFont());
   } catch (const std::exception& e) { return e.what(); }
   _overlay = std::make_unique<DeveloperOverlay>(_window, _renderer, host);
+  OpenSoundDevice(host);
   SDL_StartTextInput();
   engine::Debug::Log("Window open: " + std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight));
   return {};
 }
 
+// The run's mix goes to the sound device; without one it stays headless, mixed but not heard.
+// A WAV asked for on the command line keeps the headless output that writes it.
+void DesktopWindow::OpenSoundDevice(HostContext& host) {
+  if (!host.audio || !host.options.audioOut.empty()) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    engine::Debug::LogWarning(std::string("No sound device: ") + SDL_GetError());
+    return;
+  }
+  std::string error;
+  auto device = runtime::SdlAudioOutput::Open({}, error);
+  if (!device) {
+    engine::Debug::LogWarning("No sound device: " + error);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  runtime::SdlAudioOutput* opened = device.get();
+  host.audio->SetOutput(std::move(device));
+  opened->Start();
+  _soundDevice = true;
+  engine::Debug::Log("Sound device open at " + std::to_string(opened->sampleRate()) + " Hz");
+}
+
 void DesktopWindow::Stop() {
+  // The device closes before SDL does; the rest of the run (its quit hooks) is mixed headless.
+  if (_soundDevice && _host && _host->audio)
+    _host->audio->SetOutput(std::make_unique<runtime::HeadlessAudioOutput>(44100, false));
+  _soundDevice = false;
   _overlay.reset();
   _ui.reset();
   if (_renderer) SDL_DestroyRenderer(_renderer);

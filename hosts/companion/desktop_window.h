@@ -33,6 +33,7 @@ class DesktopWindow final : public FrontEnd {
   Uint32 windowId() const { return _window ? SDL_GetWindowID(_window) : 0; }
 
  private:
+  void OpenSoundDevice(HostContext& host);
   void Handle(const SDL_Event& e);
   void PointerDown(engine::Vector2 topLeft, SDL_Keymod mods);
   void Scroll(float wheel);
@@ -46,6 +47,7 @@ class DesktopWindow final : public FrontEnd {
   std::unique_ptr<runtime::UiRenderer> _ui;
   std::unique_ptr<DeveloperOverlay> _overlay;
   bool _sdl = false;
+  bool _soundDevice = false;
   int _fingers = 0;  // held by the mouse
   engine::Vector2 _mouse;
 };

@@ -14,8 +14,8 @@ namespace TesmarGroup::AudioPlayer {
 namespace {
 
 // The cached file when there is one: a song once downloaded plays offline.
-std::string RequestUrlOf(const std::string& url, bool& fromCache) {
-  fromCache = CustomCache::IsCached(url, 0);
+std::string RequestUrlOf(const std::string& url, bool& fromCache, bool cacheRefused = false) {
+  fromCache = !cacheRefused && CustomCache::IsCached(url, 0);
   return fromCache ? CustomCache::TryGetUrlToCache(url) : url;
 }
 
@@ -94,7 +94,8 @@ void DataSong::LoadSprite(SpriteCallback callback, Progressor progressor) {
 engine::Task<void> DataSong::LoadMusicRoutine(DataSong* self, std::shared_ptr<bool> alive, Progressor progressor) {
   const std::string url = self->musicUrl;
   bool fromCache = false;
-  auto request = engine::AudioClipRequest::GetAudioClip(RequestUrlOf(url, fromCache), engine::AudioType::MPEG);
+  auto request = engine::AudioClipRequest::GetAudioClip(RequestUrlOf(url, fromCache, self->_cachedMusicRefused),
+                                                        engine::AudioType::MPEG);
   request.SendWebRequest();
   while (!request.isDone()) {
     if (progressor) progressor(request.downloadProgress());
@@ -110,6 +111,8 @@ engine::Task<void> DataSong::LoadMusicRoutine(DataSong* self, std::shared_ptr<bo
     self->music = clip;
     if (!fromCache) Keep(request.data(), url);
   } else {
+    // A cached file that does not play is passed over from now on: the next load downloads.
+    if (fromCache) self->_cachedMusicRefused = true;
     engine::Debug::LogWarning("Cannot load the music of " + self->songName + " from " + url + ": " +
                               (request.request().error().empty() ? "not MPEG audio" : request.request().error()));
   }

@@ -76,6 +76,7 @@ class DataSong {
   engine::SpritePtr sprite;
   std::vector<MusicCallback> _musicLoading;
   std::vector<SpriteCallback> _spriteLoading;
+  bool _cachedMusicRefused = false;
   // Cleared when the record goes, so that a load still running never touches it.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

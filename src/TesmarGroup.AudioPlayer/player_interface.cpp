@@ -16,7 +16,7 @@ void PlayerInterface::OnEnable() {
   if (playerSlider) {
     _subscribedSlider = playerSlider;
     _releaseSubscription =
-        playerSlider->OnRelease.Subscribe(this, [](float value) { AudioPlayer::Instance()->Rewind(value); });
+        playerSlider->OnDeselectSlider.Subscribe(this, [](float value) { AudioPlayer::Instance()->Rewind(value); });
   }
   ShowSong(player->CurrentDataSong());
 }
@@ -25,7 +25,7 @@ void PlayerInterface::OnDisable() {
   auto* player = AudioPlayer::Instance();
   player->OnSongChange.Unsubscribe(_songSubscription);
   player->OnPlayStateChange.Unsubscribe(_stateSubscription);
-  if (auto* slider = _subscribedSlider.Get()) slider->OnRelease.Unsubscribe(_releaseSubscription);
+  if (auto* slider = _subscribedSlider.Get()) slider->OnDeselectSlider.Unsubscribe(_releaseSubscription);
   _subscribedSlider = nullptr;
 }
 
@@ -52,7 +52,7 @@ void PlayerInterface::ShowPlayState(bool playing) {
 
 void PlayerInterface::LateUpdate() {
   auto* player = AudioPlayer::Instance();
-  if (playerSlider && !playerSlider->isHeld()) playerSlider->SetValueWithoutNotify(player->ClipProgress());
+  if (playerSlider && !playerSlider->IsSelected()) playerSlider->SetValueWithoutNotify(player->ClipProgress());
   if (currentTime) currentTime->text = AudioPlayer::FormattingTime(static_cast<int>(player->ClipTime()));
 }
 

@@ -2,7 +2,7 @@
 // A player view: the current song's texts and picture, play or pause shown by state, the
 // elapsed and total time and a seek slider. Every part is optional.
 #include "TesmarGroup.AudioPlayer/data_song.h"
-#include "TesmarGroup.AudioPlayer/extended_slider.h"
+#include "TesmarGroup.AudioPlayer/full_screen_player/extended_slider.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
@@ -19,7 +19,7 @@ class PlayerInterface : public engine::Component {
   engine::Handle<engine::Text> songText;
   engine::Handle<engine::GameObject> btnPlay;
   engine::Handle<engine::GameObject> btnPause;
-  engine::Handle<ExtendedSlider> playerSlider;
+  engine::Handle<FullScreenPlayer::ExtendedSlider> playerSlider;
   engine::Handle<engine::Image> previewImage;
 
   void ChangePlayState(bool value);
@@ -37,7 +37,7 @@ class PlayerInterface : public engine::Component {
   int _songSubscription = 0;
   int _stateSubscription = 0;
   int _releaseSubscription = 0;
-  engine::Handle<ExtendedSlider> _subscribedSlider;
+  engine::Handle<FullScreenPlayer::ExtendedSlider> _subscribedSlider;
 };
 
 }  // namespace TesmarGroup::AudioPlayer

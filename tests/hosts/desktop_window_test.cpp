@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "hosts/companion/scenario.h"
@@ -13,7 +14,10 @@
 #include "platform/engine/ui_controls.h"
 #include "platform/screen_rects.h"
 #include "platform/ui_views.h"
+#include "runtime/audio/headless_audio_output.h"
+#include "runtime/audio/sdl_audio_output.h"
 #include "runtime/input/input_source.h"
+#include "tests/runtime/audio/audio_fixtures.h"
 #include "tests/support/world/test_world.h"
 
 namespace {
@@ -29,7 +33,8 @@ class DesktopWindowTest : public ::testing::Test {
     canvas->AddComponent<RectTransform>();
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<CanvasScaler>();
-    host = std::make_unique<companion::HostContext>(companion::HostContext{tw.world(), input, trace, runner, options});
+    host = std::make_unique<companion::HostContext>(
+        companion::HostContext{tw.world(), input, trace, runner, options, nullptr});
     ASSERT_EQ(window.Start(*host), "");
   }
   void TearDown() override {
@@ -208,6 +213,56 @@ TEST_F(DesktopWindowTest, EscapeIsTheBackButtonAndClosingEndsTheRun) {
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(Frame());
+}
+
+}  // namespace
+
+namespace {
+
+// The run's mix moves onto the sound device while the window is open (SDL's device-less audio
+// driver here), sources advance by what the device takes, and the mix moves back before SDL goes.
+TEST(DesktopWindowSound, TheMixPlaysOnTheSoundDeviceWhileTheWindowIsOpen) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  audiotest::AudioWorld world;
+  runtime::InputSource input{world.tw.world()};
+  companion::Trace trace{""};
+  companion::ScenarioRunner runner{trace, [](const companion::Command&) { return std::string(); }, [] { return 0.0; }};
+  companion::HostOptions options;
+  companion::HostContext host{world.tw.world(), input, trace, runner, options, world.system};
+  companion::DesktopWindow window;
+  ASSERT_EQ(window.Start(host), "");
+  auto* device = dynamic_cast<runtime::SdlAudioOutput*>(world.system->output());
+  ASSERT_NE(device, nullptr);
+
+  auto* source = world.NewSource(audiotest::ConstantClip(5, 22050, 1, 0.3f, "tale"));
+  source->Play();
+  ASSERT_TRUE(world.tw.StepUntilAnswered([&] { return source->time() > 0.05; }, 2000, std::chrono::microseconds(2000)));
+  EXPECT_GT(device->callbacks(), 0u);
+
+  window.Stop();
+  EXPECT_NE(dynamic_cast<runtime::HeadlessAudioOutput*>(world.system->output()), nullptr);
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("SDL_VIDEODRIVER");
+}
+
+// A WAV asked for keeps the headless output that writes it.
+TEST(DesktopWindowSound, AWavAskedForKeepsTheHeadlessOutput) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  audiotest::AudioWorld world;
+  runtime::InputSource input{world.tw.world()};
+  companion::Trace trace{""};
+  companion::ScenarioRunner runner{trace, [](const companion::Command&) { return std::string(); }, [] { return 0.0; }};
+  companion::HostOptions options;
+  options.audioOut = "heard.wav";
+  companion::HostContext host{world.tw.world(), input, trace, runner, options, world.system};
+  companion::DesktopWindow window;
+  ASSERT_EQ(window.Start(host), "");
+  EXPECT_EQ(world.system->output(), world.output);
+  window.Stop();
+  ::unsetenv("SDL_AUDIODRIVER");
+  ::unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace

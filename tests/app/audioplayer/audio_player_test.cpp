@@ -260,8 +260,8 @@ TEST_F(AudioPlayerTest, APlayerViewShowsTheSongTheStateAndTheProgress) {
   view->currentTime = engine::GameObject::Create("Now", go)->AddComponent<engine::Text>();
   view->btnPlay = engine::GameObject::Create("Play", go);
   view->btnPause = engine::GameObject::Create("Pause", go);
-  view->playerSlider =
-      engine::GameObject::Create("Slider", go)->AddComponent<TesmarGroup::AudioPlayer::ExtendedSlider>();
+  view->playerSlider = engine::GameObject::Create("Slider", go)
+                           ->AddComponent<TesmarGroup::AudioPlayer::FullScreenPlayer::ExtendedSlider>();
   go->SetActive(true);
 
   player->StartPlaylist(Songs({75.5, 1}), 0);
