@@ -125,10 +125,6 @@ template <class T>
 struct IsHandle<Handle<T>> : std::true_type {
   using Target = T;
 };
-template <class T>
-struct IsHandleList : std::false_type {};
-template <class T>
-struct IsHandleList<std::vector<Handle<T>>> : std::true_type {};
 
 // Lists of references or pictures: each item is read as a field of its own type.
 template <class T>
@@ -250,28 +246,6 @@ FieldSetter ReadField(const nlohmann::json& value, const FieldScope& scope, Stor
         store(c, F(dynamic_cast<Target*>(built.ComponentAt(object, component))));
       };
     }
-  } else if constexpr (IsHandleList<F>::value) {
-    // A list of references: each item as a single reference field reads it.
-    using Item = typename F::value_type;
-    if (!value.is_array()) throw FieldError("", "expected a list of references, found " + JsonKindName(value));
-    std::vector<FieldSetter> items;
-    auto slot = std::make_shared<Item>();
-    for (size_t i = 0; i < value.size(); ++i) {
-      try {
-        items.push_back(ReadField<Item>(value[i], scope, [slot](Component&, Item item) { *slot = std::move(item); }));
-      } catch (FieldError& e) {
-        e.pointer = "/" + std::to_string(i) + e.pointer;
-        throw;
-      }
-    }
-    return [store, items, slot](Component& c, const BuiltObjects& built) {
-      F list;
-      for (const FieldSetter& item : items) {
-        item(c, built);
-        list.push_back(std::move(*slot));
-      }
-      store(c, std::move(list));
-    };
   } else if constexpr (std::is_same_v<F, SpritePtr>) {
     if (value.is_null()) return [store](Component& c, const BuiltObjects&) { store(c, SpritePtr()); };
     if (!value.is_string()) throw FieldError("", "expected a picture's content path, found " + JsonKindName(value));

@@ -36,7 +36,6 @@ class Probe : public engine::Component {
   Mood mood = Mood::Calm;
   engine::Handle<engine::Text> label;
   engine::Handle<engine::GameObject> target;
-  std::vector<engine::Handle<engine::Text>> labels;
   engine::SpritePtr picture;
   std::vector<engine::Handle<engine::Text>> labels;
   std::vector<engine::Handle<engine::GameObject>> targets;
@@ -64,7 +63,6 @@ const engine::ComponentType& kProbe =
         .Field("mood", &Probe::mood, {{"Calm", Probe::Mood::Calm}, {"Busy", Probe::Mood::Busy}})
         .Field("label", &Probe::label)
         .Field("target", &Probe::target)
-        .Field("labels", &Probe::labels)
         .Field("picture", &Probe::picture)
         .Field("labels", &Probe::labels)
         .Field("targets", &Probe::targets)
@@ -96,8 +94,7 @@ std::string SceneWithProbe(const std::string& fields) {
          (fields.empty() ? "" : ", " + fields) + R"(}]},
       {"name": "Label", "active": false, "components": [{"type": "Text", "text": "hello"}]},
       {"name": "Go", "components": [{"type": "Button", "onClick": [
-        {"target": "Canvas/Panel", "component": "Probe", "operation": "Take", "argument": 7}]}],
-       "children": [{"name": "Caption", "components": [{"type": "Text", "text": "go"}]}]}
+        {"target": "Canvas/Panel", "component": "Probe", "operation": "Take", "argument": 7}]}]}
     ]}]})";
 }
 
@@ -120,7 +117,6 @@ TEST_F(ContentLoader, BuildsObjectsFieldsReferencesAndEvents) {
   engine::Scene* scene = Load(SceneWithProbe(
       R"("count": 3, "speed": 1.5, "title": "Т", "keys": ["AR", "Main"], "mood": "Busy",
          "label": {"ref": "Canvas/Label"}, "target": {"ref": "Canvas/Go"}, "picture": "sprites/eye.png",
-         "labels": [{"ref": "Canvas/Label"}, {"ref": "Canvas/Go/Caption"}, {"ref": "Canvas/Label"}],
          "done": [{"target": "Canvas/Panel", "component": "Probe", "operation": "Say", "argument": "да"}],
          "flipped": [{"target": "Canvas/Panel", "component": "Probe", "operation": "Flag"},
                      {"target": "Canvas/Panel", "component": "Probe", "operation": "Hit"}],
@@ -139,10 +135,6 @@ TEST_F(ContentLoader, BuildsObjectsFieldsReferencesAndEvents) {
   EXPECT_EQ(probe->label->text, "hello");
   EXPECT_FALSE(probe->label->gameObject()->activeSelf());
   EXPECT_EQ(probe->target.Get(), scene->Find("Canvas/Go"));
-  ASSERT_EQ(probe->labels.size(), 3u);
-  EXPECT_EQ(probe->labels[0].Get(), probe->label.Get());
-  EXPECT_EQ(probe->labels[1].Get(), scene->Find("Canvas/Go/Caption")->GetComponent<engine::Text>());
-  EXPECT_EQ(probe->labels[2].Get(), probe->label.Get());
   ASSERT_TRUE(probe->picture);
   EXPECT_EQ(probe->picture->name, "sprites/eye.png");
   EXPECT_EQ(probe->picture->rect.width, 24);
@@ -209,9 +201,6 @@ TEST_F(ContentLoader, RefusesTheWholeFileWithOneErrorAtItsPointer) {
       {R"("label": {"ref": "Canvas/Nothing"})", "/objects/0/children/0/components/0/label/ref"},
       {R"("label": {"ref": "Canvas/Go"})", "/objects/0/children/0/components/0/label/ref"},
       {R"("label": "Canvas/Label")", "/objects/0/children/0/components/0/label"},
-      {R"("labels": {"ref": "Canvas/Label"})", "/objects/0/children/0/components/0/labels"},
-      {R"("labels": [{"ref": "Canvas/Label"}, {"ref": "Canvas/Go"}])",
-       "/objects/0/children/0/components/0/labels/1/ref"},
       {R"("picture": "sprites/none.png")", "/objects/0/children/0/components/0/picture"},
       {R"("picture": "../sprites/eye.png")", "/objects/0/children/0/components/0/picture"},
       {R"("labels": {"ref": "Canvas/Label"})", "/objects/0/children/0/components/0/labels"},
