@@ -9,13 +9,12 @@
 void MissionElement::Initialize(std::shared_ptr<const MissionData> data) {
   _data = std::move(data);
   if (!_data) return;
+  gameObject()->set_name(_data->nameOfMission);  // a path of its own for each mission
   if (missionPreview) missionPreview->sprite = _data->missionPreviewSprite;
   if (!simpleElement && stateController) stateController->SetupStateProgressbar(_data->stateCount());
   // An element made active is enabled before it has a record: fill it now.
   if (isActiveAndEnabled()) CheckAvailable();
 }
-
-void MissionElement::SetVisible(bool visible) { gameObject()->SetActive(visible); }
 
 void MissionElement::CheckAvailable() {
   if (!_data) return;

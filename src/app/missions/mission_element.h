@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "app/content/ui_element.h"
 #include "app/missions/mission_data.h"
 #include "app/missions/mission_state_controller.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 #include "platform/engine/ui_controls.h"
 
-class MissionElement : public engine::Component {
+class MissionElement : public UIElement<MissionData> {
  public:
   bool simpleElement = false;
   engine::Handle<engine::Image> missionPreview;
@@ -22,9 +23,9 @@ class MissionElement : public engine::Component {
   engine::Color defaultColorMission;      // white unless set
   std::string infoPopup = "MissionInfo";  // the detail popup the element's button opens
 
+  void Initialize(std::shared_ptr<MissionData> data) override { Initialize(std::shared_ptr<const MissionData>(data)); }
   void Initialize(std::shared_ptr<const MissionData> data);
-  void DeleteElement() {}
-  void SetVisible(bool visible);
+  void DeleteElement() override {}
 
   void OnEnable() override { CheckAvailable(); }
   void CheckAvailable();

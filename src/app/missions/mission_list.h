@@ -1,30 +1,20 @@
 #pragma once
-// The list view of missions: one element per record of its list asset, made from a template.
-// Creating it makes its asset the controller's list for the rest of the run.
+// The list view of missions: a local list over the records of its list asset. Creating it makes
+// its asset the controller's list for the rest of the run.
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "app/content/local_adapter_list.h"
+#include "app/missions/mission_data.h"
 #include "app/missions/mission_element.h"
-#include "platform/engine/component.h"
-#include "platform/engine/events.h"
-#include "platform/engine/game_object.h"
-#include "platform/engine/object.h"
 
-class MissionList : public engine::Component {
+class MissionList : public LocalAdapterList<MissionElement, MissionData> {
  public:
   std::string listOfData = "MissionListData";  // the data asset
-  std::string prefab;                          // the element's template
-  engine::Handle<engine::GameObject> contentParent;
-  engine::UnityEvent<> OnDownloadEndSuc;
-  engine::UnityEvent<> OnReciveEmptyData;
 
   void Awake() override;
-  void SetupElements();
-  void HideElements();
-
-  const std::vector<engine::Handle<MissionElement>>& listOfElements() const { return _elements; }
+  Records GetListOfData() override;
 
  private:
-  MissionElement* CreateElement();
-  std::vector<engine::Handle<MissionElement>> _elements;
+  std::shared_ptr<MissionListData> _list;
 };

@@ -4,8 +4,10 @@
 #include "app/missions/mission_additional_info.h"
 #include "app/missions/mission_controller.h"
 #include "app/missions/mission_element.h"
+#include "app/missions/mission_list.h"
 #include "app/missions/mission_state_controller.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/resources.h"
 #include "tests/app/missions/missions_kit.h"
 
 using engine::PlayerPrefs;
@@ -195,6 +197,44 @@ TEST_F(MissionViewsTest, GoToMissionSendsTheRecordsEvent) {
   MissionAdditionalInfo::data = MissionController::FindMission("AvatarEdit");  // no event of its own
   detail.info->GoToMission();
   EXPECT_EQ(sent, (std::vector<std::string>{"Open_AR"}));
+}
+
+}  // namespace
+
+namespace {
+
+class MissionListTest : public missionstest::MissionsFixture {};
+
+TEST_F(MissionListTest, TheListMakesItsAssetTheControllersListAndAnElementPerMission) {
+  PackageList();
+  engine::Resources::RegisterText("OtherMissions", R"({"collectionData": [
+    {"nameOfMission": "ShareAR", "missionStates": [{"nameOfMission": "Снимок", "stars": 1}]},
+    {"nameOfMission": "AvatarEdit", "missionStates": [{"nameOfMission": "Аватар", "stars": 2}]}]})");
+  engine::Resources::Register("Test/MissionElement", [](engine::GameObject& root) {
+    auto* element = root.AddComponent<MissionElement>();
+    element->nameOfMission =
+        engine::Handle<engine::Text>(engine::GameObject::Create("Name", &root)->AddComponent<engine::Text>());
+  });
+  auto* object = engine::GameObject::Create("List");
+  object->SetActive(false);
+  auto* list = object->AddComponent<MissionList>();
+  list->listOfData = "OtherMissions";
+  list->prefab = "Test/MissionElement";
+  int filled = 0;
+  list->OnDownloadEndSuc.AddListener([&] { ++filled; });
+  EXPECT_EQ(MissionController::GetCountOfMission(), 3) << "the packaged list until a view exists";
+  object->SetActive(true);
+
+  EXPECT_EQ(MissionController::GetCountOfMission(), 2);
+  ASSERT_EQ(list->listOfElements.size(), 2u);
+  EXPECT_EQ(filled, 1);
+  EXPECT_EQ(list->listOfElements[0]->gameObject()->name(), "ShareAR");
+  EXPECT_EQ(list->listOfElements[1]->nameOfMission->text, "Аватар");
+
+  MissionController::CompleteMission("AvatarEdit");
+  list->SetupElements();
+  EXPECT_EQ(list->listOfElements.size(), 2u) << "elements are reused";
+  EXPECT_EQ(object->Find("AvatarEdit")->GetComponent<MissionElement>()->nameOfMission->text, "Аватар");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/account/profile/avatar_collection.h"
+#include "app/profile/avatar_collection.h"
 
 #include <map>
 

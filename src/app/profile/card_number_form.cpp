@@ -1,4 +1,4 @@
-#include "app/account/profile/card_number_form.h"
+#include "app/profile/card_number_form.h"
 
 #include "app/account/account.h"
 #include "platform/engine/component_registry.h"

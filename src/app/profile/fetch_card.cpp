@@ -1,4 +1,4 @@
-#include "app/account/profile/fetch_card.h"
+#include "app/profile/fetch_card.h"
 
 #include "app/account/account.h"
 #include "platform/engine/component_registry.h"

@@ -1,7 +1,7 @@
-#include "app/account/profile/fetch_avatar.h"
+#include "app/profile/fetch_avatar.h"
 
-#include "app/account/profile/avatar_collection.h"
-#include "app/account/profile/avatar_controller.h"
+#include "app/profile/avatar_collection.h"
+#include "app/profile/avatar_controller.h"
 #include "platform/engine/component_registry.h"
 
 void FetchAvatar::OnEnable() {

@@ -1,8 +1,8 @@
-#include "app/account/profile/level_element.h"
+#include "app/profile/level_element.h"
 
 #include <algorithm>
 
-#include "app/account/profile/instance_walk.h"
+#include "app/profile/instance_walk.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 

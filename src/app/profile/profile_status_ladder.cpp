@@ -1,4 +1,4 @@
-#include "app/account/profile/profile_status_ladder.h"
+#include "app/profile/profile_status_ladder.h"
 
 #include <charconv>
 

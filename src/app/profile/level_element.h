@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/account/profile/level_data.h"
-#include "app/account/profile/level_description.h"
+#include "app/profile/level_data.h"
+#include "app/profile/level_description.h"
 #include "platform/engine/component.h"
 #include "platform/engine/events.h"
 #include "platform/engine/game_object.h"

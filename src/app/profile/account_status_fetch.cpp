@@ -1,4 +1,4 @@
-#include "app/account/profile/account_status_fetch.h"
+#include "app/profile/account_status_fetch.h"
 
 #include <algorithm>
 

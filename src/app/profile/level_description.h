@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/account/profile/level_data.h"
+#include "app/profile/level_data.h"
 #include "platform/engine/component.h"
 #include "platform/engine/events.h"
 #include "platform/engine/game_object.h"

@@ -1,6 +1,6 @@
-#include "app/account/profile/avatar_controller.h"
+#include "app/profile/avatar_controller.h"
 
-#include "app/account/profile/avatar_collection.h"
+#include "app/profile/avatar_collection.h"
 #include "app/missions/mission_controller.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/account/account.h"
-#include "app/account/profile/data_fetcher.h"
+#include "app/profile/data_fetcher.h"
 #include "app/account/user_information.h"
 
 namespace TesmarGroup::DataFetcher::UserInformation {

@@ -1,10 +1,10 @@
 // The profile's values: data fetchers, the status badge, the card field and the greeting.
 #include <gtest/gtest.h>
 
-#include "app/account/profile/account_status_fetch.h"
-#include "app/account/profile/fetch_card.h"
-#include "app/account/profile/fetch_player_name.h"
-#include "app/account/profile/user_information_fetcher.h"
+#include "app/profile/account_status_fetch.h"
+#include "app/profile/fetch_card.h"
+#include "app/profile/fetch_player_name.h"
+#include "app/profile/user_information_fetcher.h"
 #include "platform/engine/game_object.h"
 #include "tests/app/account/account_test_kit.h"
 

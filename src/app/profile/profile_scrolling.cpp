@@ -1,4 +1,4 @@
-#include "app/account/profile/profile_scrolling.h"
+#include "app/profile/profile_scrolling.h"
 
 #include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"

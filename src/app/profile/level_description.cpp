@@ -1,7 +1,7 @@
-#include "app/account/profile/level_description.h"
+#include "app/profile/level_description.h"
 
 #include "TesmarGroup.Utility/composite_format.h"
-#include "app/account/profile/instance_walk.h"
+#include "app/profile/instance_walk.h"
 #include "platform/engine/component_registry.h"
 
 namespace TesmarGroup::LevelStatistic::Description {

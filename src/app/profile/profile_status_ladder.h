@@ -1,7 +1,7 @@
 #pragma once
 // Feeds the status ladder of the profile: the account's status table and the user's points,
 // whenever enabled and on every profile change while enabled.
-#include "app/account/profile/level_element.h"
+#include "app/profile/level_element.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
 

@@ -1,4 +1,4 @@
-#include "app/account/profile/fetch_player_name.h"
+#include "app/profile/fetch_player_name.h"
 
 #include "platform/engine/component_registry.h"
 #include "platform/engine/player_prefs.h"

@@ -1,4 +1,4 @@
-#include "app/account/profile/user_information_fetcher.h"
+#include "app/profile/user_information_fetcher.h"
 
 #include "platform/engine/component_registry.h"
 

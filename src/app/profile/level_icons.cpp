@@ -1,4 +1,4 @@
-#include "app/account/profile/level_icons.h"
+#include "app/profile/level_icons.h"
 
 #include "platform/engine/debug.h"
 #include "platform/engine/resources.h"

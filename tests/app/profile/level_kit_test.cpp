@@ -1,9 +1,9 @@
 // The status ladder, its task lists and icons, and the header's scroll switch.
 #include <gtest/gtest.h>
 
-#include "app/account/profile/level_element.h"
-#include "app/account/profile/level_icons.h"
-#include "app/account/profile/profile_scrolling.h"
+#include "app/profile/level_element.h"
+#include "app/profile/level_icons.h"
+#include "app/profile/profile_scrolling.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
 #include "tests/support/world/test_world.h"
