@@ -1,7 +1,13 @@
 #include "app/missions/mission_additional_info.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/missions/mission_controller.h"
+#include "platform/capture.h"
+#include "platform/engine/application.h"
 #include "platform/engine/component_registry.h"
+#include "platform/engine/debug.h"
 #include "platform/ui_views.h"
 
 namespace {
@@ -42,7 +48,40 @@ std::string MissionAdditionalInfo::ShareText(const MissionData& mission) {
   return "Ура! Я выполнил миссию \"" + mission.ruNameOfMission + "\" в приложении \"Лумирель\"!";
 }
 
-void MissionAdditionalInfo::Share() {}
+void MissionAdditionalInfo::Share() {
+  std::shared_ptr<const MissionData> mission = *data;
+  if (!mission) return;
+  capture::FileResult file = SharedPicture();
+  if (!file.ok()) {
+    engine::Debug::LogError("Mission picture not shared: " + file.error);
+    return;
+  }
+  engine::Debug::Log("Share: " + ShareText(*mission));
+  if (!capture::MediaShare::Get().ShareFile(file.path)) engine::Debug::LogError("The share sheet did not open");
+}
+
+capture::FileResult MissionAdditionalInfo::SharedPicture() const {
+  engine::SpritePtr picture = sharingImg ? sharingImg->sprite : nullptr;
+  // A picture known only by name has no pixels here: the popup as it is drawn stands in for it.
+  if (!picture || !picture->texture) return capture::ScreenCapture::Get().CaptureScreenshot(ShareFileName);
+  const engine::Texture2D& texture = *picture->texture;
+  capture::RgbImage image{texture.width(), texture.height(), {}};
+  image.pixels.reserve(texture.GetPixels32().size() * 3);
+  for (const engine::Color32& c : texture.GetPixels32()) image.pixels.insert(image.pixels.end(), {c.r, c.g, c.b});
+  const std::vector<uint8_t> png = capture::ScreenCapture::Get().EncodeToPNG(image);
+  if (png.empty()) return {{}, "PNG encoding failed"};
+  const std::filesystem::path path = std::filesystem::path(engine::Application::persistentDataPath()) / ShareFileName;
+  const std::filesystem::path temporary = path.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out.flush()) return {{}, "cannot write " + temporary.string()};
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) return {{}, "cannot replace " + path.string() + ": " + ec.message()};
+  return {path.string(), {}};
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/missions/mission_data.h"
+#include "platform/capture.h"
 #include "platform/engine/component.h"
 #include "platform/engine/events.h"
 #include "platform/engine/object.h"
@@ -26,8 +27,14 @@ class MissionAdditionalInfo : public engine::Component {
   void OnEnable() override { SetupData(); }
   void SetupData();
   void GoToMission();
+  // The share sheet with the mission's picture as "Image.png" (the text goes to the log: the
+  // share sheet takes one file).
   void Share();
 
   static std::string WinText(const std::string& stateTitle) { return "Миссия «" + stateTitle + "» выполнена!"; }
   static std::string ShareText(const MissionData& mission);
+  static constexpr const char* ShareFileName = "Image.png";
+
+ private:
+  capture::FileResult SharedPicture() const;
 };

@@ -8,6 +8,8 @@
 #include "app/missions/mission_state_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/resources.h"
+#include "runtime/devices/headless_media_share.h"
+#include "runtime/devices/headless_screen.h"
 #include "tests/app/missions/missions_kit.h"
 
 using engine::PlayerPrefs;
@@ -235,6 +237,50 @@ TEST_F(MissionListTest, TheListMakesItsAssetTheControllersListAndAnElementPerMis
   list->SetupElements();
   EXPECT_EQ(list->listOfElements.size(), 2u) << "elements are reused";
   EXPECT_EQ(object->Find("AvatarEdit")->GetComponent<MissionElement>()->nameOfMission->text, "Аватар");
+}
+
+}  // namespace
+
+namespace {
+
+class MissionShareTest : public missionstest::MissionsFixture {
+ protected:
+  MissionShareTest() {
+    PackageList();
+    capture::MediaShare::Set(&share);
+  }
+  ~MissionShareTest() override {
+    capture::MediaShare::Reset(&share);
+    capture::ScreenCapture::Reset(&screen);
+  }
+  runtime::HeadlessMediaShare share;
+  runtime::HeadlessScreen screen;
+};
+
+TEST_F(MissionShareTest, ShareHandsTheMissionsPictureToTheShareSheetAsImagePng) {
+  auto* object = engine::GameObject::Create("Win");
+  auto* info = object->AddComponent<MissionAdditionalInfo>();
+  auto* image = object->AddComponent<engine::Image>();
+  info->sharingImg = engine::Handle<engine::Image>(image);
+  auto texture = std::make_shared<engine::Texture2D>(4, 2);
+  texture->SetPixels32(std::vector<engine::Color32>(8, engine::Color32{200, 10, 10, 255}));
+  image->sprite = std::make_shared<engine::Sprite>(engine::Sprite{"card", {0, 0, 4, 2}, {0.5f, 0.5f}, texture});
+
+  info->Share();  // no mission chosen yet
+  EXPECT_TRUE(share.shared().empty());
+
+  MissionAdditionalInfo::data = MissionController::FindMission("AvatarEdit");
+  info->Share();  // no screen to encode with
+  EXPECT_TRUE(share.shared().empty());
+  EXPECT_TRUE(Logged("Mission picture not shared"));
+
+  capture::ScreenCapture::Set(&screen);
+  info->Share();
+  ASSERT_EQ(share.shared().size(), 1u);
+  const std::filesystem::path file = share.shared()[0];
+  EXPECT_EQ(file.filename(), "Image.png");
+  EXPECT_GT(std::filesystem::file_size(file), 8u);
+  EXPECT_TRUE(Logged("Share: Ура! Я выполнил миссию \"Стилист\" в приложении \"Лумирель\"!"));
 }
 
 }  // namespace
