@@ -18,11 +18,17 @@ void SetText(const engine::Handle<engine::Text>& label, const std::string& text)
 
 }  // namespace
 
+void MissionAdditionalInfo::Pin(std::shared_ptr<const MissionData> mission, int state) {
+  _pinned = std::move(mission);
+  _pinnedState = state;
+}
+
 void MissionAdditionalInfo::SetupData() {
-  std::shared_ptr<const MissionData> mission = *data;
+  std::shared_ptr<const MissionData> mission = _pinned ? _pinned : *data;
   if (!mission) return;
   if (missionImg) missionImg->sprite = mission->missionPreviewSprite;
-  const int c = MissionController::CompletedStates(*mission);
+  const int c = _pinned ? _pinnedState : MissionController::CompletedStates(*mission);
+  if (_pinned) data = _pinned;  // the detail actions (share, play) act on the mission shown
   currentMissionState = c;
   const int k = mission->stateCount();
   if (c < k && !missionWin) {

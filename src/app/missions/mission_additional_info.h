@@ -24,6 +24,9 @@ class MissionAdditionalInfo : public engine::Component {
   engine::Handle<engine::Text> awardStars;
   engine::UnityEvent<> missionWon;
 
+  // A win popup is about the advance it was shown for, even when more advances queue behind it.
+  void Pin(std::shared_ptr<const MissionData> mission, int state);
+
   void OnEnable() override { SetupData(); }
   void SetupData();
   void GoToMission();
@@ -37,4 +40,6 @@ class MissionAdditionalInfo : public engine::Component {
 
  private:
   capture::FileResult SharedPicture() const;
+  std::shared_ptr<const MissionData> _pinned;
+  int _pinnedState = 0;
 };

@@ -1,12 +1,14 @@
 #include "app/missions/mission_controller.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/missions/mission_additional_info.h"
 #include "app/shared/analytics_event_manager.h"
 #include "app/shared/popup_manager.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/engine/process_state.h"
 
@@ -19,10 +21,11 @@ struct ListState {
 
 ListState& State() { return engine::ProcessState::Of<ListState>(); }
 
-void ShowClosablePopup(const char* name) {
+void ShowClosablePopup(const char* name, std::function<void(engine::GameObject*)> onCreated = {}) {
   TesmarGroup::Popup::PopupEventArgs args;
   args.PopupName = name;
   args.HideOnBackButton = true;
+  args.OnCreated = std::move(onCreated);
   TesmarGroup::Popup::PopupManager::ShowPopup(args);
 }
 
@@ -84,7 +87,9 @@ void MissionController::Store(const std::shared_ptr<const MissionData>& mission,
   engine::PlayerPrefs::SetInt(mission->nameOfMission, state);
 
   MissionAdditionalInfo::data = mission;
-  ShowClosablePopup("MissionWin");
+  ShowClosablePopup("MissionWin", [mission, state](engine::GameObject* popup) {
+    if (auto* info = popup->GetComponent<MissionAdditionalInfo>()) info->Pin(mission, state);
+  });
   if (GetCountOfMission() > 0 && GetCountCompleteMission() == GetCountOfMission())
     ShowClosablePopup("AllMissionWinPopup");
 

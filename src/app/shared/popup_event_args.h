@@ -19,6 +19,9 @@ class PopupEventArgs : public EventArgs {
   std::function<void()> Close;
   // Called with the popup's scene object when it has finished hiding.
   std::function<void(engine::GameObject*)> OnHide;
+  // Called with the new popup's scene object as soon as it is made (before it shows), so that a
+  // popup of several in the queue can be given what it alone is about.
+  std::function<void(engine::GameObject*)> OnCreated;
   bool HideOnBackButton = false;
   bool HideOnClickAnywhere = false;
   bool HideOnClickOverlay = false;

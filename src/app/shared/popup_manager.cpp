@@ -32,6 +32,7 @@ void PopupManager::ShowPopup(PopupEventArgs& popupData) {
   popup->hideOnClickContainer = popupData.HideOnClickContainer;
 
   if (popupData.OnHide) popup->hideFinished.AddListener(popupData.OnHide);
+  if (popupData.OnCreated) popupData.OnCreated(popup->gameObject());
 
   engine::Handle<ui::UIPopup> shown(popup);
   popupData.Close = [previous = std::move(popupData.Close), shown] {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/missions/mission_additional_info.h"
+#include "platform/engine/game_object.h"
 #include "tests/app/missions/missions_kit.h"
 
 using engine::PlayerPrefs;
@@ -49,6 +50,23 @@ TEST_F(MissionControllerTest, FiveTalesOnAFreshDeviceAdvanceThreeStatesInOneSequ
   DrainPopups();
   EXPECT_EQ(PlayerPrefs::GetInt("TaleScanning"), 4);
   EXPECT_EQ(EventNames().back(), "Android_TaleScanning") << "the last state reports the name alone";
+}
+
+TEST_F(MissionControllerTest, EachQueuedWinPopupNamesTheStateItWasShownFor) {
+  PackageList();
+  // The win popup as content makes it: its own UIPopup over a title its MissionAdditionalInfo fills.
+  engine::Resources::Register("Popups/MissionWin", [](engine::GameObject& root) {
+    auto* title = engine::GameObject::Create("Title", &root)->AddComponent<engine::Text>();
+    root.AddComponent<ui::UIPopup>()->labels.emplace_back(title);
+    auto* info = root.AddComponent<MissionAdditionalInfo>();
+    info->missionWin = true;
+    info->missionName = engine::Handle<engine::Text>(title);
+  });
+  ui::PopupDatabase::LoadJson(R"({"popups": [{"name": "MissionWin", "template": "Popups/MissionWin"}]})");
+  ReportTales(5);
+  DrainPopups();
+  EXPECT_EQ(shownTexts, (std::vector<std::string>{"Миссия «Первая глава» выполнена!", "Миссия «Три главы» выполнена!",
+                                                  "Миссия «Пять глав» выполнена!"}));
 }
 
 TEST_F(MissionControllerTest, TwoArgumentReportsThatAreNotTheNextStateChangeNothing) {

@@ -40,7 +40,9 @@ class MissionsFixture : public ::testing::Test {
       {"name": "AllMissionWinPopup", "labels": ["Все задания выполнены!"], "buttons": [{"name": "OK", "text": "Ура!"}]}
     ]})");
     _popups = ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
-      if (n.kind == ui::kShow) shown.push_back(n.name);
+      if (n.kind != ui::kShow) return;
+      shown.push_back(n.name);
+      shownTexts.push_back(n.texts.empty() ? std::string() : n.texts[0]);
     });
     _log = engine::Debug::AddListener([this](engine::LogLevel, const std::string& text) { log.push_back(text); });
   }
@@ -77,6 +79,7 @@ class MissionsFixture : public ::testing::Test {
   testkit::TestWorld tw{1.0 / 60.0};
   runtime::RecordingAnalytics recorder;
   std::vector<std::string> shown;
+  std::vector<std::string> shownTexts;  // the first label of each
   std::vector<std::string> log;
 
  private:
