@@ -1,7 +1,7 @@
 #include "app/profile/avatar_controller.h"
 
-#include "app/profile/avatar_collection.h"
 #include "app/missions/mission_controller.h"
+#include "app/profile/avatar_collection.h"
 #include "platform/engine/component_registry.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"

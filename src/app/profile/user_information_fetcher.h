@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/account/account.h"
-#include "app/profile/data_fetcher.h"
 #include "app/account/user_information.h"
+#include "app/profile/data_fetcher.h"
 
 namespace TesmarGroup::DataFetcher::UserInformation {
 

@@ -1,10 +1,10 @@
 // The avatar choice: the grid, the profile picture that follows it, saving and cancelling.
 #include <gtest/gtest.h>
 
+#include "app/missions/mission_controller.h"
 #include "app/profile/avatar_collection.h"
 #include "app/profile/avatar_controller.h"
 #include "app/profile/fetch_avatar.h"
-#include "app/missions/mission_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/engine/resources.h"
