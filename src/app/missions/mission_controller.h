@@ -13,6 +13,10 @@ class MissionController : public engine::Component {
  public:
   static constexpr const char* DEFAULT_LIST_ASSET = "MissionListData";
 
+  // Placed on the first scene's services, it reads the list as the application starts, so a
+  // broken asset shows in the log at once; without it the first report reads it.
+  void Awake() override { missionListData(); }
+
   // Fired after every advance.
   static inline engine::Static<engine::Event<>> MissionComplete;
 
