@@ -388,18 +388,18 @@ bool GatherSettings(Tree& tree, LayoutInputs& out) {
       out.Add(canvas ? canvas->scaleFactor() : 1.0f);
     }
     for (uint32_t k = n.elements; k < n.elements + n.elementCount; ++k) {
-      const bool live = tree.elementLive[k] = Live(*tree.elements[k].second);
+      const bool live = (tree.elementLive[k] = Live(*tree.elements[k].second));
       out.Add(live);
       if (live && !tree.elements[k].first->AppendLayoutInputs(out)) return false;
     }
     for (uint32_t k = n.selfControllers; k < n.controllers + n.controllerCount; ++k) {
-      const bool live = tree.controllerLive[k] = Live(*tree.controllers[k].second);
+      const bool live = (tree.controllerLive[k] = Live(*tree.controllers[k].second));
       out.Add(live);
       if (live && !tree.controllers[k].first->AppendLayoutInputs(out)) return false;
     }
     // The layout elements that may ask to be left out are among the elements above.
     if (n.content == Content::None) continue;
-    out.Add(static_cast<bool>(tree.contentLive[i] = Live(*n.contentComponent)));
+    out.Add(static_cast<bool>((tree.contentLive[i] = Live(*n.contentComponent))));
     switch (n.content) {
       case Content::Image: {
         const SpritePtr& sprite = static_cast<const Image*>(n.contentComponent)->sprite;
