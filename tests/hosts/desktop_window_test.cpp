@@ -237,8 +237,10 @@ TEST(DesktopWindowSound, TheMixPlaysOnTheSoundDeviceWhileTheWindowIsOpen) {
 
   auto* source = world.NewSource(audiotest::ConstantClip(5, 22050, 1, 0.3f, "tale"));
   source->Play();
-  ASSERT_TRUE(world.tw.StepUntilAnswered([&] { return source->time() > 0.05; }, 2000, std::chrono::microseconds(2000)));
-  EXPECT_GT(device->callbacks(), 0u);
+  // The device's thread may first run a little after the mix has moved on.
+  EXPECT_TRUE(world.tw.StepUntilAnswered([&] { return source->time() > 0.05 && device->callbacks() > 0; }, 2000,
+                                         std::chrono::microseconds(2000)))
+      << "time " << source->time() << ", callbacks " << device->callbacks();
 
   window.Stop();
   EXPECT_NE(dynamic_cast<runtime::HeadlessAudioOutput*>(world.system->output()), nullptr);

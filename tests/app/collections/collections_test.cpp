@@ -171,7 +171,11 @@ TEST_F(CollectionsTest, OpeningACollectionChoosesTheSubjectsPath) {
   auto* subjects = MakeList<DownloaderListOfCollectionOpenElements>("Tests/SubjectElement", [](auto&) {});
   ASSERT_TRUE(Run([&] { return subjects->loaded(); }));
   EXPECT_EQ(subjects->endpoint, "/api/subjects?sets_id=17");
-  EXPECT_EQ(server.Requests().back().query, "sets_id=17");
+  // The collection's pictures may still be loading: find the subjects' request among them.
+  std::vector<std::string> subjectQueries;
+  for (const auto& r : server.Requests())
+    if (r.path == "/api/subjects") subjectQueries.push_back(r.query);
+  EXPECT_EQ(subjectQueries, std::vector<std::string>{"sets_id=17"});
 
   Script("/api/subjects/favorites", {{.status = 200, .body = "[]"}});
   auto* favorites = MakeList<DownloaderListOfCollectionOpenElements>("Tests/SubjectElement", [](auto& l) {
