@@ -94,6 +94,9 @@ void CompanionRun::SetUpTestSuite() {
   _content = new fs::path(FreshFolder("companion-seed-") / "content");
   const std::string command = std::string(COMPANION_SEED_SCRIPT " ") + Quote(*_content) + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << "the seed script failed";
+  _quietContent = new fs::path(_content->parent_path() / "quiet");
+  fs::copy(*_content, *_quietContent, fs::copy_options::recursive);
+  std::ofstream(*_quietContent / "lists" / "notifications.json") << "[]\n";
 }
 
 void CompanionRun::TearDownTestSuite() {
@@ -101,6 +104,8 @@ void CompanionRun::TearDownTestSuite() {
   fs::remove_all(_content->parent_path(), ignored);
   delete _content;
   _content = nullptr;
+  delete _quietContent;
+  _quietContent = nullptr;
 }
 
 void CompanionRun::TearDown() {
@@ -116,7 +121,7 @@ void CompanionRun::TearDown() {
 void CompanionRun::StartServer(const std::function<void(devserver::ServerOptions&)>& adjust) {
   devserver::ServerOptions o;
   o.dataDir = _folder / "server";
-  o.contentDir = *_content;
+  o.contentDir = withNotifications ? *_content : *_quietContent;
   o.passwordIterations = 1000;
   if (adjust) adjust(o);
   _server = std::make_unique<devserver::Server>(o);

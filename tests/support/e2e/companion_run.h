@@ -51,6 +51,11 @@ class CompanionRun : public ::testing::Test {
   static void TearDownTestSuite();
   void TearDown() override;
 
+  // Set before StartServer: serve the seed's in-app notification list (a welcome popup two
+  // seconds after the start, a bundle's popup after six). Without it the list is empty, so that
+  // those popups do not cover the screens a test is about.
+  bool withNotifications = false;
+
   // Starts the reference server; `adjust` may change its options (faults, versions) first.
   void StartServer(const std::function<void(devserver::ServerOptions&)>& adjust = {});
   void StopServer();
@@ -67,6 +72,7 @@ class CompanionRun : public ::testing::Test {
 
  private:
   static inline fs::path* _content = nullptr;
+  static inline fs::path* _quietContent = nullptr;  // the seed with an empty notification list
   fs::path _folder = FreshFolder();
   std::unique_ptr<devserver::Server> _server;
   json _config;
