@@ -44,6 +44,9 @@ int ParseCommandLine(int argc, char** argv, const std::string& name, const std::
       ->envname("COMPANION_SCREEN");
   app.add_flag("--log-console", options.logToConsole, "Also write the engine log to standard error")
       ->envname("COMPANION_LOG_CONSOLE");
+  app.add_flag("--testers", options.testers,
+               "The testers' tools: the debug console (five moving fingers or F12) and the administrator panel")
+      ->envname("COMPANION_TESTERS");
   try {
     app.parse(argc, argv);
   } catch (const CLI::Success& e) {

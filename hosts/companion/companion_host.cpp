@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/account/admin_panel.h"
 #include "app/account/screens/registrate.h"
 #include "app/network/internet_connection.h"
 #include "app/network/network_constant.h"
@@ -23,6 +24,7 @@
 #include "platform/engine/calendar.h"
 #include "platform/engine/random.h"
 #include "platform/image_tracking.h"
+#include "platform/open_url.h"
 #include "platform/push_analytics.h"
 #include "platform/ui_views.h"
 #include "runtime/audio/audio_system.h"
@@ -36,6 +38,7 @@
 #include "runtime/devices/folder_lock.h"
 #include "runtime/devices/headless_haptics.h"
 #include "runtime/devices/recording_analytics.h"
+#include "runtime/devices/recording_url_opener.h"
 #include "runtime/devices/simulated_android.h"
 #include "runtime/devices/simulated_image_tracking.h"
 #include "runtime/devices/simulated_push_messaging.h"
@@ -309,6 +312,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     runtime::HeadlessHaptics hapticsService;
     // Fades and slides (the player's volume, its panels) advance with the frames.
     runtime::TweenEngine tweenService(world);
+    runtime::RecordingUrlOpener urlOpener;
     // Each service takes itself away when it goes.
     analytics::Analytics::Set(&analyticsService);
     push::PushMessaging::Set(&pushService);
@@ -317,10 +321,12 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     runtime::SetBundleReader(runtime::ReadArchiveBundle);  // asset bundles are content archives
     capture::Haptics::Set(&hapticsService);
     tween::Tweening::Set(&tweenService);
+    links::UrlOpener::Set(&urlOpener);
 
     TesmarGroup::Network::NetworkConstant::Init(config);
     TesmarGroup::Utiles::PlayerPrefsEncrypter::Init(config);
     Registrate::ConfigureDemo(config);
+    AdminPanel::Init(config);
     runtime::ConfigureContent({.contentBaseUrl = config.content_base_url, .cacheFolder = {}});
 
     const std::string contentDir =
@@ -331,6 +337,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     }
     trace->Attach(world, analyticsService);
     trace->AttachHaptics(hapticsService);
+    trace->AttachUrlOpener(urlOpener);
 
     // Sound for the whole run: mixed by the frame clock into a headless output, so positions
     // advance as on a device; what was heard is kept only when it is to be written out.
@@ -362,7 +369,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
       runner.stopOnFailure = false;
       runner.onFailure = [](const std::string& why) { engine::Debug::LogWarning("Command failed: " + why); };
     }
-    HostContext context{world, input, *trace, runner, options, audioSystem};
+    HostContext context{world, input, *trace, runner, options, audioSystem, &urlOpener};
     if (frontEnd && exitCode == 0) {
       if (std::string error = frontEnd->Start(context); !error.empty()) {
         err << "companion: " << error << "\n";

@@ -12,6 +12,7 @@ class World;
 namespace runtime {
 class AudioSystem;
 class InputSource;
+class RecordingUrlOpener;
 }  // namespace runtime
 
 namespace companion {
@@ -33,6 +34,9 @@ struct HostOptions {
   std::optional<int> seed;
   int screenWidth = 1080;  // the screen the application lays out for, in pixels
   int screenHeight = 1920;
+  // The testers' tools: the debug console (five moving fingers or F12) with the
+  // administrator panel beside it.
+  bool testers = false;
 };
 
 // Parses "WxH" (each 1..16384); false when it is not that.
@@ -47,6 +51,8 @@ struct HostContext {
   const HostOptions& options;
   // The run's sound; a window may move it onto its sound device.
   runtime::AudioSystem* audio = nullptr;
+  // Every address the application opens passes here (and into the trace).
+  runtime::RecordingUrlOpener* urlOpener = nullptr;
 };
 
 // A window onto the run: its events, its drawing. The terminal host has none; with one, a run
@@ -63,8 +69,9 @@ class FrontEnd {
 };
 
 // Fills what is not set from COMPANION_CONFIG, COMPANION_DATA_DIR, COMPANION_TRACE,
-// COMPANION_SCRIPT, COMPANION_CONTENT_DIR and COMPANION_AUDIO_OUT. COMPANION_FPS and COMPANION_LOG_CONSOLE are read
-// with their command-line options; the build settings have COMPANION_<NAME> variables of their own.
+// COMPANION_SCRIPT, COMPANION_CONTENT_DIR and COMPANION_AUDIO_OUT. COMPANION_FPS, COMPANION_LOG_CONSOLE and
+// COMPANION_TESTERS are read with their command-line options; the build settings have COMPANION_<NAME> variables of
+// their own.
 void ApplyEnvironment(HostOptions& options);
 
 // The data folder used when neither the options nor the configuration name one.

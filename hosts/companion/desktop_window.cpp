@@ -13,6 +13,7 @@
 #include "runtime/audio/audio_system.h"
 #include "runtime/audio/headless_audio_output.h"
 #include "runtime/audio/sdl_audio_output.h"
+#include "runtime/devices/recording_url_opener.h"
 #include "runtime/input/input_source.h"
 #include "runtime/render/font_locator.h"
 
@@ -86,6 +87,8 @@ DesktopWindow::~DesktopWindow() { Stop(); }
 
 std::string DesktopWindow::Start(HostContext& host) {
   _host = &host;
+  if (host.urlOpener)
+    _openerSub = host.urlOpener->AddListener([this](const runtime::OpenedAddress& a) { _systemOpener.OpenURL(a.url); });
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return std::string("cannot open a window: ") + SDL_GetError();
   _sdl = true;
   _window = SDL_CreateWindow("Companion", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
@@ -133,6 +136,8 @@ void DesktopWindow::Stop() {
   if (_soundDevice && _host && _host->audio)
     _host->audio->SetOutput(std::make_unique<runtime::HeadlessAudioOutput>(44100, false));
   _soundDevice = false;
+  if (_host && _host->urlOpener && _openerSub >= 0) _host->urlOpener->RemoveListener(_openerSub);
+  _openerSub = -1;
   _overlay.reset();
   _ui.reset();
   if (_renderer) SDL_DestroyRenderer(_renderer);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hosts/companion/companion_host.h"
+#include "runtime/devices/system_url_opener.h"
 #include "runtime/render/ui_renderer.h"
 
 namespace engine {
@@ -48,6 +49,9 @@ class DesktopWindow final : public FrontEnd {
   std::unique_ptr<DeveloperOverlay> _overlay;
   bool _sdl = false;
   bool _soundDevice = false;
+  // The addresses the application opens go on to the system.
+  runtime::SystemUrlOpener _systemOpener;
+  int _openerSub = -1;
   int _fingers = 0;  // held by the mouse
   engine::Vector2 _mouse;
 };

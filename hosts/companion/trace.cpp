@@ -15,6 +15,7 @@
 #include "runtime/core/world.h"
 #include "runtime/devices/headless_haptics.h"
 #include "runtime/devices/recording_analytics.h"
+#include "runtime/devices/recording_url_opener.h"
 #include "runtime/web/web_transport.h"
 
 namespace companion {
@@ -56,6 +57,7 @@ std::optional<std::string> Trace::MatchKey(const json& record) {
                        : kind == "prefs"   ? "key"
                        : kind == "request" ? "url"
                        : kind == "loading" ? "action"
+                       : kind == "open_url" ? "url"
                                            : "name";
   auto it = record.find(member);
   if (it == record.end() || !it->is_string()) return std::nullopt;
@@ -208,8 +210,29 @@ void Trace::AttachHaptics(runtime::HeadlessHaptics& haptics) {
   haptics.SetListener([this](const std::string& name) { Write("haptic", {{"name", name}}); });
 }
 
+void Trace::AttachUrlOpener(runtime::RecordingUrlOpener& opener) {
+  if (_opener) _opener->RemoveListener(_openerSub);
+  _opener = &opener;
+  _openerSub = opener.AddListener([this](const runtime::OpenedAddress& a) {
+    using runtime::AddressKind;
+    const char* target = a.kind == AddressKind::WebPage     ? "web"
+                         : a.kind == AddressKind::StorePage ? "store"
+                         : a.kind == AddressKind::Mail      ? "mail"
+                                                            : "other";
+    json fields = {{"url", engine::Debug::Redact(a.url)}, {"target", target}};
+    if (a.kind == AddressKind::Mail) {
+      fields["recipient"] = a.recipient;
+      fields["subject"] = a.subject;
+      fields["body"] = a.body;
+    }
+    Write("open_url", std::move(fields));
+  });
+}
+
 void Trace::Detach() {
   DetachAudio();
+  if (_opener) _opener->RemoveListener(_openerSub);
+  _opener = nullptr;
   if (_haptics) _haptics->SetListener({});
   _haptics = nullptr;
   if (!_attached) return;

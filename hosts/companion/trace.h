@@ -24,6 +24,7 @@ namespace runtime {
 class AudioSystem;
 class HeadlessHaptics;
 class RecordingAnalytics;
+class RecordingUrlOpener;
 }  // namespace runtime
 
 namespace companion {
@@ -46,6 +47,9 @@ class Trace {
   // Also records `haptic` for each haptic played (name: its kind, e.g. "SoftImpact") and each
   // plain vibration (name "Vibrate"). Ended by Detach; `haptics` must outlive the attachment.
   void AttachHaptics(runtime::HeadlessHaptics& haptics);
+  // Also records `open_url` for each address opened: `url`, `target` ("web", "store", "mail"
+  // or "other") and, for a mail, its `recipient`, `subject` and `body`. Ended by Detach.
+  void AttachUrlOpener(runtime::RecordingUrlOpener& opener);
 
   // Adds "frame" and "time", keeps and writes the record.
   void Write(const std::string& kind, nlohmann::json fields);
@@ -88,6 +92,8 @@ class Trace {
   engine::Handle<runtime::AudioSystem> _audio;
   int _audioSourceSub = -1, _audioMixerSub = -1;
   runtime::HeadlessHaptics* _haptics = nullptr;
+  runtime::RecordingUrlOpener* _opener = nullptr;
+  int _openerSub = -1;
 };
 
 }  // namespace companion

@@ -16,6 +16,7 @@
 #include "platform/ui_views.h"
 #include "runtime/audio/headless_audio_output.h"
 #include "runtime/audio/sdl_audio_output.h"
+#include "runtime/devices/recording_url_opener.h"
 #include "runtime/input/input_source.h"
 #include "tests/runtime/audio/audio_fixtures.h"
 #include "tests/support/world/test_world.h"
@@ -34,7 +35,7 @@ class DesktopWindowTest : public ::testing::Test {
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<CanvasScaler>();
     host = std::make_unique<companion::HostContext>(
-        companion::HostContext{tw.world(), input, trace, runner, options, nullptr});
+        companion::HostContext{tw.world(), input, trace, runner, options, nullptr, &urlOpener});
     ASSERT_EQ(window.Start(*host), "");
   }
   void TearDown() override {
@@ -104,6 +105,7 @@ class DesktopWindowTest : public ::testing::Test {
   companion::Trace trace{""};
   companion::ScenarioRunner runner{trace, [](const companion::Command&) { return std::string(); }, [] { return 0.0; }};
   companion::HostOptions options;
+  runtime::RecordingUrlOpener urlOpener;
   std::unique_ptr<companion::HostContext> host;
   companion::DesktopWindow window;
   GameObject* canvas = nullptr;

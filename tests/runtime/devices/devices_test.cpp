@@ -23,6 +23,8 @@
 #include "runtime/devices/simulated_android.h"
 #include "runtime/devices/simulated_image_tracking.h"
 #include "runtime/devices/simulated_push_messaging.h"
+#include "platform/engine/debug.h"
+#include "runtime/devices/system_url_opener.h"
 #include "tests/support/world/test_world.h"
 
 namespace {
@@ -348,3 +350,30 @@ TEST(OpenUrl, AddressesAreRecordedByKindWithTheMailDecoded) {
 }
 
 }  // namespace
+
+TEST(SystemUrlOpener, HandsOnlyWebAndMailAddressesToXdgOpen) {
+  testkit::TestWorld tw;
+  std::vector<std::vector<std::string>> started;
+  runtime::SystemUrlOpener opener([&](const std::vector<std::string>& argv) {
+    started.push_back(argv);
+    return true;
+  });
+  std::vector<std::string> errors;
+  engine::Debug::AddListener([&](engine::LogLevel level, const std::string& text) {
+    if (level == engine::LogLevel::Error) errors.push_back(text);
+  });
+  for (const char* url : {"https://example.org/a?b=1", "HTTP://example.org", "mailto:help@example.org?subject=a%20b"})
+    opener.OpenURL(url);
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "market://details?id=x", "-https://x",
+                          "https://example.org/\nrm", "https://", "smb://host/share"})
+    opener.OpenURL(url);
+  ASSERT_EQ(started.size(), 3u);
+  EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", "https://example.org/a?b=1"}));
+  EXPECT_EQ(started[2][1], "mailto:help@example.org?subject=a%20b");
+  EXPECT_EQ(errors.size(), 7u);
+}
+
+TEST(SystemUrlOpener, AProgramThatCannotStartIsReported) {
+  EXPECT_FALSE(runtime::SystemUrlOpener::SpawnDetached({"/nonexistent/companion-no-such-program"}));
+  EXPECT_TRUE(runtime::SystemUrlOpener::SpawnDetached({"true"}));
+}
