@@ -51,14 +51,14 @@ const char* Trace::StatusName(int status) {
 
 std::optional<std::string> Trace::MatchKey(const json& record) {
   const std::string kind = record.value("kind", "");
-  const char* member = kind == "status"    ? "value"
-                       : kind == "audio"   ? "clip"
-                       : kind == "log"     ? "text"
-                       : kind == "prefs"   ? "key"
-                       : kind == "request" ? "url"
-                       : kind == "loading" ? "action"
+  const char* member = kind == "status"     ? "value"
+                       : kind == "audio"    ? "clip"
+                       : kind == "log"      ? "text"
+                       : kind == "prefs"    ? "key"
+                       : kind == "request"  ? "url"
+                       : kind == "loading"  ? "action"
                        : kind == "open_url" ? "url"
-                                           : "name";
+                                            : "name";
   auto it = record.find(member);
   if (it == record.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();

@@ -39,7 +39,9 @@ std::string Auth(bool isAuth) {
          Quote(std::string("{\"isAuth\": ") + (isAuth ? "true" : "false") + "}") + "}";
 }
 
-std::pair<std::string, std::string> Once(const std::string& name) { return {"OnceShowing", "{\"Name\": " + Quote(name) + "}"}; }
+std::pair<std::string, std::string> Once(const std::string& name) {
+  return {"OnceShowing", "{\"Name\": " + Quote(name) + "}"};
+}
 const std::pair<std::string, std::string> kAlways{"AlwaysShowing", "{}"};
 const std::pair<std::string, std::string> kNow{"InstanceTask", "{}"};
 std::pair<std::string, std::string> Doozy(const std::string& popup) {
@@ -47,9 +49,9 @@ std::pair<std::string, std::string> Doozy(const std::string& popup) {
 }
 std::pair<std::string, std::string> Custom(const std::string& popup, const std::vector<std::string>& messages,
                                            const std::string& url = "", const std::string& event = "") {
-  return {"LoadingCustomPopup", "{\"PopupName\": " + Quote(popup) + ", \"PopupTitle\": \"\", \"PopupMessages\": " +
-                                    nlohmann::json(messages).dump() + ", \"PopupUrl\": " + Quote(url) +
-                                    ", \"PopupEvent\": " + Quote(event) + "}"};
+  return {"LoadingCustomPopup", "{\"PopupName\": " + Quote(popup) +
+                                    ", \"PopupTitle\": \"\", \"PopupMessages\": " + nlohmann::json(messages).dump() +
+                                    ", \"PopupUrl\": " + Quote(url) + ", \"PopupEvent\": " + Quote(event) + "}"};
 }
 
 class NotificationsTest : public ::testing::Test {
@@ -102,9 +104,9 @@ TEST_F(NotificationsTest, PartsBuildOnlyForTheirOwnRole) {
   const Case cases[] = {
       {"TesmarGroup.Notifications.OnceShowing", "{\"Name\": \"x\"}", true},
       {"TesmarGroup.Notifications.IntervalShowing", "{\"CountOfShowing\": 3, \"TimeOffset\": \"1d\"}", true},
-      {"OnceShowing", "{\"Name\": \"x\"}", false},                         // not the full name
+      {"OnceShowing", "{\"Name\": \"x\"}", false},                              // not the full name
       {"TesmarGroup.Notifications.AuthCriteria", "{\"isAuth\": true}", false},  // another role
-      {"TesmarGroup.Notifications.OnceShowing", "{\"Name\": ", false},     // unreadable
+      {"TesmarGroup.Notifications.OnceShowing", "{\"Name\": ", false},          // unreadable
       {"", "{}", false},
   };
   for (const Case& c : cases) {
@@ -172,7 +174,8 @@ TEST_F(NotificationsTest, AListThatIsNotAnArrayIsARequestError) {
 TEST_F(NotificationsTest, CustomPopupFillsLabelsAndWiresItsFirstButton) {
   std::vector<std::string> events;
   const int sub = ui::GameEvents::Sent().Subscribe([&](const std::string& e) { events.push_back(e); });
-  ShowList({Entry("custom", "", kAlways, kNow, Custom("TwoLabels", {"one", "two", "three"}, "https://example.org/a", "OpenGames"))});
+  ShowList({Entry("custom", "", kAlways, kNow,
+                  Custom("TwoLabels", {"one", "two", "three"}, "https://example.org/a", "OpenGames"))});
   tw.StepFor(0.5);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].texts, (std::vector<std::string>{"one", "two"}));
@@ -237,8 +240,10 @@ class NotificationManagerTest : public NotificationsTest {
 
 TEST_F(NotificationManagerTest, FetchesOnceWhenOnlineAndShowsAfterTheDelay) {
   server.Route("GET", "/lists/notifications.json",
-               {.body = "[" + Entry("welcome", "", Once("welcome"), {"DelayedTask", "{\"Delay\": 2}"},
-                                    Custom("TwoLabels", {"Добро пожаловать!"})) + "]"});
+               {.body = "[" +
+                        Entry("welcome", "", Once("welcome"), {"DelayedTask", "{\"Delay\": 2}"},
+                              Custom("TwoLabels", {"Добро пожаловать!"})) +
+                        "]"});
   tw.SetOnline(false);
   Place();
   Place();  // a second manager goes away without fetching
@@ -264,8 +269,8 @@ TEST_F(NotificationManagerTest, AnErrorStatusIsLoggedAndNothingShows) {
 
 TEST_F(NotificationManagerTest, AFailedBundleLeavesTheNotificationUnused) {
   ShowList({Entry("bundle", "", Once("bundle"), kNow,
-                  {"LoadingAssetBundleDozzyPopup",
-                   "{\"Url\": " + Quote(server.Url("/bundles/missing")) + ", \"Crc\": 0, \"PopupAssetName\": \"P\"}"})});
+                  {"LoadingAssetBundleDozzyPopup", "{\"Url\": " + Quote(server.Url("/bundles/missing")) +
+                                                       ", \"Crc\": 0, \"PopupAssetName\": \"P\"}"})});
   ASSERT_TRUE(tw.StepUntilAnswered([&] { return log.Contains("Request " + server.Url("/bundles/missing")); }));
   EXPECT_FALSE(engine::PlayerPrefs::HasKey("ShowingKey_bundle"));
   EXPECT_TRUE(shown.empty());

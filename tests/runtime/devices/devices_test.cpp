@@ -11,6 +11,7 @@
 
 #include "platform/android.h"
 #include "platform/capture.h"
+#include "platform/engine/debug.h"
 #include "platform/image_tracking.h"
 #include "platform/open_url.h"
 #include "platform/push_analytics.h"
@@ -23,7 +24,6 @@
 #include "runtime/devices/simulated_android.h"
 #include "runtime/devices/simulated_image_tracking.h"
 #include "runtime/devices/simulated_push_messaging.h"
-#include "platform/engine/debug.h"
 #include "runtime/devices/system_url_opener.h"
 #include "tests/support/world/test_world.h"
 

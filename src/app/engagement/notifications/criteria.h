@@ -17,6 +17,8 @@ class AuthCriteria : public Criteria {
   bool IsMetCriteria() const override { return isAuth; }
 };
 
-constexpr auto JsonMembers(json::For<AuthCriteria>) { return std::tuple{json::Member("isAuth", &AuthCriteria::isAuth)}; }
+constexpr auto JsonMembers(json::For<AuthCriteria>) {
+  return std::tuple{json::Member("isAuth", &AuthCriteria::isAuth)};
+}
 
 }  // namespace TesmarGroup::Notifications

@@ -50,11 +50,11 @@ void AttachGameEvent(engine::Button& button, const std::string& eventKey) {
   button.onClick.AddListener([eventKey] { ui::GameEvents::Send(eventKey); });
 }
 
-const bool kRegistered = RegisterNotificationClass<LoadingDebugLog, Loading>("LoadingDebugLog") &&
-                         RegisterNotificationClass<LoadingDoozyPopup, Loading>("LoadingDoozyPopup") &&
-                         RegisterNotificationClass<LoadingCustomPopup, Loading>("LoadingCustomPopup") &&
-                         RegisterNotificationClass<LoadingAssetBundleDozzyPopup, Loading>(
-                             "LoadingAssetBundleDozzyPopup");
+const bool kRegistered =
+    RegisterNotificationClass<LoadingDebugLog, Loading>("LoadingDebugLog") &&
+    RegisterNotificationClass<LoadingDoozyPopup, Loading>("LoadingDoozyPopup") &&
+    RegisterNotificationClass<LoadingCustomPopup, Loading>("LoadingCustomPopup") &&
+    RegisterNotificationClass<LoadingAssetBundleDozzyPopup, Loading>("LoadingAssetBundleDozzyPopup");
 
 }  // namespace
 
@@ -90,7 +90,8 @@ void LoadingCustomPopup::Load(std::function<void()> queued) {
 
   std::string url = PopupUrl;
   if (!url.empty() && !IsWebAddress(url)) {
-    engine::Debug::LogError("Notification " + PopupName + ": the link " + url + " is not a web address and is left out");
+    engine::Debug::LogError("Notification " + PopupName + ": the link " + url +
+                            " is not a web address and is left out");
     url.clear();
   }
   if (!url.empty() || !PopupEvent.empty()) {

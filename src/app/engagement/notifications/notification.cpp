@@ -31,8 +31,8 @@ void Notification::SetLoadingPopupJson(const std::optional<JsonType>& json) { _l
 
 void Notification::Show() {
   if (!_criteria || !_showing) {
-    engine::Debug::LogError("Notification " + Name + " has no " + (_criteria ? "showing policy" : "criteria list") +
-                            " and is skipped");
+    engine::Debug::LogError("Notification " + Name + " has no " +
+                            (_criteria ? "usable showing policy" : "criteria list") + " and is skipped");
     return;
   }
   for (const auto& criteria : *_criteria)
