@@ -65,6 +65,9 @@ engine::KeyCode KeyOf(SDL_Keycode k) {
     case SDLK_RIGHT: return engine::KeyCode::RightArrow;
     case SDLK_UP: return engine::KeyCode::UpArrow;
     case SDLK_DOWN: return engine::KeyCode::DownArrow;
+    case SDLK_RCTRL: return engine::KeyCode::RightControl;
+    case SDLK_LCTRL: return engine::KeyCode::LeftControl;
+    case SDLK_F12: return engine::KeyCode::F12;
     default: return engine::KeyCode::None;
   }
 }

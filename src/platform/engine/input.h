@@ -67,9 +67,12 @@ enum class KeyCode {
   X,
   Y,
   Z,
+  RightControl,
+  LeftControl,
+  F12,
 };
 
-// "Escape", "Space", "A", "Alpha1", ... (case-insensitive); None for an unknown name.
+// "Escape", "Space", "A", "Alpha1", "F12", "RightControl", ... (case-insensitive); None for an unknown name.
 KeyCode KeyCodeFromName(std::string_view name);
 
 class Input {

@@ -21,11 +21,19 @@ bool SameName(std::string_view a, std::string_view b) {
 
 KeyCode KeyCodeFromName(std::string_view name) {
   static constexpr std::pair<const char*, KeyCode> named[] = {
-      {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
-      {"Return", KeyCode::Return},       {"Enter", KeyCode::Return},
-      {"Escape", KeyCode::Escape},       {"Space", KeyCode::Space},
-      {"LeftArrow", KeyCode::LeftArrow}, {"RightArrow", KeyCode::RightArrow},
-      {"UpArrow", KeyCode::UpArrow},     {"DownArrow", KeyCode::DownArrow},
+      {"Backspace", KeyCode::Backspace},
+      {"Tab", KeyCode::Tab},
+      {"Return", KeyCode::Return},
+      {"Enter", KeyCode::Return},
+      {"Escape", KeyCode::Escape},
+      {"Space", KeyCode::Space},
+      {"LeftArrow", KeyCode::LeftArrow},
+      {"RightArrow", KeyCode::RightArrow},
+      {"UpArrow", KeyCode::UpArrow},
+      {"DownArrow", KeyCode::DownArrow},
+      {"RightControl", KeyCode::RightControl},
+      {"LeftControl", KeyCode::LeftControl},
+      {"F12", KeyCode::F12},
   };
   for (auto& [n, k] : named)
     if (SameName(name, n)) return k;
