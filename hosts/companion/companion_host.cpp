@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "TesmarGroup.Console/console_creator.h"
 #include "app/account/admin_panel.h"
 #include "app/account/screens/registrate.h"
 #include "app/network/internet_connection.h"
@@ -338,6 +339,8 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     trace->Attach(world, analyticsService);
     trace->AttachHaptics(hapticsService);
     trace->AttachUrlOpener(urlOpener);
+    // The testers' tools exist only in their builds; the console captures from here on.
+    if (options.testers && exitCode == 0) TesmarGroup::Console::ConsoleCreator::Initialize();
 
     // Sound for the whole run: mixed by the frame clock into a headless output, so positions
     // advance as on a device; what was heard is kept only when it is to be written out.
