@@ -108,6 +108,15 @@ class Screen {
  public:
   static int width();
   static int height();
+  // Seconds without input before the display sleeps; SleepTimeout values for the system's
+  // setting or never.
+  static int sleepTimeout();
+  static void SetSleepTimeout(int value);
+};
+
+struct SleepTimeout {
+  static constexpr int NeverSleep = -1;
+  static constexpr int SystemSetting = -2;
 };
 
 }  // namespace engine

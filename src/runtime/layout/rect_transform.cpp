@@ -15,6 +15,7 @@ namespace {
 // Set by the host once its engine runs; read on the main thread only.
 struct ScreenState {
   Vector2 size{1080, 1920};
+  int sleepTimeout = SleepTimeout::SystemSetting;
 };
 Vector2& ScreenSize() { return ProcessState::Of<ScreenState>().size; }
 
@@ -137,6 +138,8 @@ int Canvas::effectiveSortingOrder() const {
 
 int Screen::width() { return static_cast<int>(ScreenSize().x); }
 int Screen::height() { return static_cast<int>(ScreenSize().y); }
+int Screen::sleepTimeout() { return ProcessState::Of<ScreenState>().sleepTimeout; }
+void Screen::SetSleepTimeout(int value) { ProcessState::Of<ScreenState>().sleepTimeout = value; }
 
 }  // namespace engine
 

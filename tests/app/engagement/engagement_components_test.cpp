@@ -5,6 +5,7 @@
 #include "TesmarGroup.Utility.ProgressBars/button_vibration.h"
 #include "app/engagement/links/open_url.h"
 #include "app/engagement/links/send_mail_cross_platform.h"
+#include "app/engagement/menu_controller.h"
 #include "app/engagement/rating/open_rate_popup.h"
 #include "app/engagement/settings/settings_controller.h"
 #include "app/engagement/small_components.h"
@@ -12,6 +13,8 @@
 #include "app/engagement/tutorials/invoke_tutorials.h"
 #include "app/engagement/tutorials/pagination.h"
 #include "platform/engine.h"
+#include "platform/engine/animator.h"
+#include "platform/engine/rect_transform.h"
 #include "platform/ui_views.h"
 #include "runtime/audio/audio_system.h"
 #include "runtime/devices/headless_haptics.h"
@@ -228,6 +231,40 @@ TEST_F(EngagementComponentsTest, ShortLoginHintShowsBelowTheRequiredLength) {
   EXPECT_TRUE(tip->activeSelf());
   field->SetTextWithEvent("яр");
   EXPECT_FALSE(tip->activeSelf());
+}
+
+TEST_F(EngagementComponentsTest, HeaderMenuOpensByFlagsAndClosesOnceItsAnimationHasPlayed) {
+  auto* menu = Add<MenuController>("Header");
+  auto* animator = menu->gameObject()->AddComponent<engine::Animator>();
+  menu->animator = engine::Handle<engine::Animator>(animator);
+  int closed = 0;
+  menu->CloseHeader.AddListener([&] { ++closed; });
+  menu->ShowMenu();
+  EXPECT_TRUE(animator->GetBool("FirstOpen"));
+  EXPECT_FALSE(animator->GetBool("AvatarEdit"));
+  menu->ShowMenu();
+  EXPECT_TRUE(animator->GetBool("AvatarEdit"));
+
+  animator->SetStateLength("Open", 2);
+  animator->Play("Open", 0.25f);  // half a second into a two-second state: still playing
+  menu->Close();
+  EXPECT_EQ(closed, 0);
+  animator->Play("Closed", 0.9f);
+  menu->Close();
+  EXPECT_EQ(closed, 0);
+  animator->SetStateLength("Open", 0.5f);
+  animator->Play("Open", 0.9f);  // a short state played through
+  menu->Close();
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(animator->GetBool("FirstOpen"));
+  EXPECT_FALSE(animator->GetBool("AvatarEdit"));
+}
+
+TEST_F(EngagementComponentsTest, TheScreenStaysOnFromTheFirstFrame) {
+  EXPECT_NE(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
+  Add<DisableLockScreen>();
+  tw.Step();
+  EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
 }
 
 }  // namespace
