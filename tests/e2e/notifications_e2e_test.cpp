@@ -3,6 +3,8 @@
 // online; an entry with an unknown class logged and not shown; a popup from a bundle.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,54 @@ quit
   ASSERT_TRUE(offline);
   EXPECT_GE(lists[0].value("time", 0.0) - offline->value("time", 0.0), 2.9);
   EXPECT_TRUE(WelcomeShown(run.trace));
+}
+
+// A list of the test's own: a web link is opened from the popup's button, any other scheme is
+// left out (the popup still shows its texts).
+class NotificationLinksEndToEnd : public e2e::CompanionRun {
+ protected:
+  void SetUp() override {
+    const auto content = Folder() / "content";
+    std::filesystem::copy(SeedContent(), content, std::filesystem::copy_options::recursive);
+    auto entry = [](const std::string& name, const std::string& message, const std::string& url) {
+      const json value = {{"PopupName", "TextOkeyPopup"},
+                          {"PopupTitle", ""},
+                          {"PopupMessages", {message, "…"}},
+                          {"PopupUrl", url},
+                          {"PopupEvent", ""}};
+      return json{
+          {"Name", name},
+          {"CriteriaJsons", json::array()},
+          {"ShowingJson", {{"Type", "TesmarGroup.Notifications.AlwaysShowing"}, {"Value", "{}"}}},
+          {"StartTaskJson", {{"Type", "TesmarGroup.Notifications.InstanceTask"}, {"Value", "{}"}}},
+          {"LoadingPopupJson", {{"Type", "TesmarGroup.Notifications.LoadingCustomPopup"}, {"Value", value.dump()}}}};
+    };
+    std::ofstream(content / "lists/notifications.json")
+        << json::array({entry("script", "Сценарий", "javascript:alert(1)"),
+                        entry("web", "Сайт", "https://tesmar.example/news")})
+               .dump();
+    StartServer([&](devserver::ServerOptions& o) { o.contentDir = content; });
+  }
+};
+
+TEST_F(NotificationLinksEndToEnd, OnlyAWebLinkOfANotificationIsOpened) {
+  const auto run = RunScript(R"(until popup TextOkeyPopup 30
+expect Сценарий
+wait 1
+press PopupCanvas/TextOkeyPopup/Container/Buttons/OK
+expect Сайт
+wait 1
+press PopupCanvas/TextOkeyPopup/Container/Buttons/OK
+until open_url https://tesmar.example/news
+wait 1
+quit
+)");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto opened = e2e::All(run.trace, "open_url");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].value("target", ""), "web");
+  EXPECT_TRUE(
+      Logged(run.trace, "Error", "Notification TextOkeyPopup: the link javascript:alert(1) is not a web address"));
 }
 
 }  // namespace
