@@ -10,6 +10,7 @@
 #include "app/engagement/settings/settings_controller.h"
 #include "app/engagement/small_components.h"
 #include "app/engagement/tips/once_tip.h"
+#include "app/engagement/tips/tip_fader.h"
 #include "app/engagement/tutorials/invoke_tutorials.h"
 #include "app/engagement/tutorials/pagination.h"
 #include "platform/engine.h"
@@ -265,6 +266,27 @@ TEST_F(EngagementComponentsTest, TheScreenStaysOnFromTheFirstFrame) {
   Add<DisableLockScreen>();
   tw.Step();
   EXPECT_EQ(engine::Screen::sleepTimeout(), engine::SleepTimeout::NeverSleep);
+}
+
+TEST_F(EngagementComponentsTest, TipFaderShowsTheTipAgainAndFadesItOut) {
+  auto* tip = engine::GameObject::Create("Tip");
+  auto* group = tip->AddComponent<engine::CanvasGroup>();
+  auto* fader = tip->AddComponent<CanvasGroupFader>();
+  fader->delay = 0.5f;
+  fader->duration = 1;
+  group->alpha = 0;
+  auto* go = engine::GameObject::Create("Fader");
+  go->SetActive(false);
+  go->AddComponent<TipFader>()->tip = engine::Handle<engine::GameObject>(tip);
+  go->SetActive(true);
+  EXPECT_EQ(group->alpha, 1);
+  tw.StepFor(0.4);
+  EXPECT_EQ(group->alpha, 1);
+  tw.StepFor(0.6);
+  EXPECT_GT(group->alpha, 0.3f);
+  EXPECT_LT(group->alpha, 0.7f);
+  tw.StepFor(1);
+  EXPECT_EQ(group->alpha, 0);
 }
 
 }  // namespace
