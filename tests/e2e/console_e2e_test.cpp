@@ -55,6 +55,10 @@ quit
   ASSERT_EQ(run.code, 0) << run.err;
   const auto rows = ConsoleRows(run.trace);
   ASSERT_FALSE(rows.empty());
+  // Only the rows in sight exist: the viewport of the content holds two.
+  const auto screens = e2e::All(run.trace, "screen");
+  ASSERT_FALSE(screens.empty());
+  EXPECT_EQ(ConsoleRows({screens.front()}).size(), 2u);
   bool errorListed = false;
   for (auto& row : rows)
     errorListed |= row.rfind("<color=#CD4239>[", 0) == 0 &&
