@@ -87,4 +87,22 @@ TEST_F(ConsoleEndToEnd, WithoutTheOptionThereIsNoConsole) {
   EXPECT_TRUE(e2e::Requests(run.trace, "/oauth/token").empty());
 }
 
+TEST_F(ConsoleEndToEnd, FiveMovingFingersOpenItFourDoNot) {
+  const auto run = RunScript(R"(until view Onboarding 30
+touch 4 0 -400 0.5
+wait 1
+event ProbeAfterFourFingers
+touch 5 0 -400 0.5
+until view Console 5
+quit
+)",
+                             "--testers");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const json* probe = e2e::Find(run.trace, "event", "ProbeAfterFourFingers");
+  const json* console = e2e::Find(run.trace, "view", "Console", "show");
+  ASSERT_TRUE(probe);
+  ASSERT_TRUE(console);
+  EXPECT_GT(console->value("frame", 0), probe->value("frame", 0));
+}
+
 }  // namespace
