@@ -39,7 +39,7 @@ void NotificationManager::OnDestroy() {
 void NotificationManager::ShowAll(const std::string& listText) {
   json::Result<std::vector<NotificationJson>> list = json::DeserializeArray<NotificationJson>(listText);
   if (!list) {
-    engine::Debug::Log("Notification request error " + list.Error());
+    engine::Debug::LogError("Notification request error " + list.Error());
     return;
   }
   for (const NotificationJson& entry : *list) {
@@ -57,7 +57,7 @@ engine::Task<void> NotificationManager::Fetch() {
   request.SendWebRequest();
   while (!request.isDone()) co_await engine::NextFrame();
   if (request.result() != engine::WebRequestResult::Success) {
-    engine::Debug::Log("Notification request error " + request.error());
+    engine::Debug::LogError("Notification request error " + request.error());
     co_return;
   }
   const std::string text = request.downloadHandler() ? request.downloadHandler()->text() : std::string();
