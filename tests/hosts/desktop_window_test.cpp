@@ -217,6 +217,23 @@ TEST_F(DesktopWindowTest, EscapeIsTheBackButtonAndClosingEndsTheRun) {
   EXPECT_FALSE(Frame());
 }
 
+TEST_F(DesktopWindowTest, F12AndTheControlKeysReachTheApplication) {
+  for (auto [sdl, key] : {std::pair{SDLK_F12, KeyCode::F12}, std::pair{SDLK_RCTRL, KeyCode::RightControl}}) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sdl;
+    e.key.state = SDL_PRESSED;
+    SDL_PushEvent(&e);
+    Frame();
+    EXPECT_TRUE(engine::Input::GetKey(key));
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+    Frame();
+    EXPECT_FALSE(engine::Input::GetKey(key));
+  }
+}
+
 }  // namespace
 
 namespace {
