@@ -13,19 +13,19 @@ namespace {
 using engine::RegisterComponent;
 using namespace TesmarGroup::Utiles::UI;
 
-// Lists of images, sprites, texts and bars are filled in code until content can name lists
-// of references.
 const engine::ComponentType& kProgressBar =
     RegisterComponent<ProgressBar>("ProgressBar").Operation("SetProcent", &ProgressBar::SetProcent);
 const engine::ComponentType& kImageFilling = RegisterComponent<ImageFillingProgressBar>("ImageFillingProgressBar")
                                                  .Field("_image", &ImageFillingProgressBar::_image)
                                                  .Operation("SetProcent", &ProgressBar::SetProcent);
 const engine::ComponentType& kPlinto = RegisterComponent<PlintoProgressBar>("PlintoProgressBar")
+                                           .Field("images", &PlintoProgressBar::images)
                                            .Field("emptyColor", &PlintoProgressBar::emptyColor)
                                            .Field("fullyColor", &PlintoProgressBar::fullyColor)
                                            .Operation("SetProcent", &ProgressBar::SetProcent);
-const engine::ComponentType& kRepeater =
-    RegisterComponent<RepeaterProgressBar>("RepeaterProgressBar").Operation("SetProcent", &ProgressBar::SetProcent);
+const engine::ComponentType& kRepeater = RegisterComponent<RepeaterProgressBar>("RepeaterProgressBar")
+                                             .Field("progressBars", &RepeaterProgressBar::progressBars)
+                                             .Operation("SetProcent", &ProgressBar::SetProcent);
 const engine::ComponentType& kRotation =
     RegisterComponent<RotationProgressBar>("RotationProgressBar").Operation("SetProcent", &ProgressBar::SetProcent);
 const engine::ComponentType& kShader = RegisterComponent<ShaderPropertyProgressBar>("ShaderPropertyProgressBar")
@@ -37,14 +37,17 @@ const engine::ComponentType& kSlider = RegisterComponent<SliderProgressBar>("Sli
 const engine::ComponentType& kSprites =
     RegisterComponent<SpriteChangeOnImageProgressBar>("SpriteChangeOnImageProgressBar")
         .Field("_imageForSpriteSwitch", &SpriteChangeOnImageProgressBar::_imageForSpriteSwitch)
+        .Field("sprites", &SpriteChangeOnImageProgressBar::sprites)
         .Operation("SetProcent", &ProgressBar::SetProcent);
 const engine::ComponentType& kTexts = RegisterComponent<TextVariantsProgressBar>("TextVariantsProgressBar")
                                           .Field("_textForVarians", &TextVariantsProgressBar::_textForVarians)
+                                          .Field("texts", &TextVariantsProgressBar::texts)
                                           .Operation("SetProcent", &ProgressBar::SetProcent);
 
 const engine::ComponentType& kButtonStateControll =
     RegisterComponent<ButtonStateControll>("TesmarGroup.Utiles.UI.ButtonStateControll")
         .Field("similar", &ButtonStateControll::similar)
+        .Field("checkBoxes", &ButtonStateControll::checkBoxes)
         .Field("OnValidate", &ButtonStateControll::OnValidate)
         .Field("NoValidate", &ButtonStateControll::NoValidate)
         .Operation("CheckField", &ButtonStateControll::CheckField)

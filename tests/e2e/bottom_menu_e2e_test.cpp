@@ -19,6 +19,8 @@ size_t Count(const std::vector<e2e::json>& trace, const std::string& kind, const
 TEST_F(BottomMenu, ShowsTheTalesOnceAndIgnoresASecondPress) {
   StartServer();
   const e2e::RunResult run = RunScript(std::string(e2e::kSignUp) + R"(until view BottomMenu
+event Open_Settings
+until view Settings
 press Canvas/BottomMenu/Tale
 until view TaleCollection
 expect Коллекция сказок
@@ -32,6 +34,7 @@ quit
   EXPECT_EQ(Count(run.trace, "event", "Menu_Tale"), 1u);
   EXPECT_EQ(Count(run.trace, "event", "Menu_Main"), 1u);
   EXPECT_TRUE(e2e::Has(run.trace, "view", "TaleCollection", "show"));
+  EXPECT_TRUE(e2e::Has(run.trace, "view", "Settings", "hide")) << "the menu leaves any screen of the main area";
   EXPECT_TRUE(e2e::Has(run.trace, "view", "Sunflower", "hide"));
   EXPECT_TRUE(e2e::Has(run.trace, "view", "TaleCollection", "hide"));
   EXPECT_TRUE(std::any_of(run.trace.begin(), run.trace.end(), [](const e2e::json& r) {

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -135,6 +136,13 @@ template <>
 struct IsItemList<std::vector<SpritePtr>> : std::true_type {};
 
 template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {
+  using Value = T;
+};
+
+template <class T>
 struct IsRecordList : std::false_type {};
 template <class T>
 struct IsRecordList<std::vector<T>> : std::bool_constant<json::IsRecord<T>> {};
@@ -234,7 +242,12 @@ F ReadScalar(const nlohmann::json& v) {
 // Reads one design-time value of type F; the setter stores it through `store`.
 template <class F, class Store>
 FieldSetter ReadField(const nlohmann::json& value, const FieldScope& scope, Store store) {
-  if constexpr (IsHandle<F>::value) {
+  if constexpr (IsOptional<F>::value) {
+    // null leaves the value unset; anything else is read as the value itself.
+    using V = typename IsOptional<F>::Value;
+    if (value.is_null()) return [store](Component& c, const BuiltObjects&) { store(c, F()); };
+    return ReadField<V>(value, scope, [store](Component& c, V v) { store(c, F(std::move(v))); });
+  } else if constexpr (IsHandle<F>::value) {
     using Target = typename IsHandle<F>::Target;
     const int object = ResolveObject(value, scope);
     if constexpr (std::is_same_v<Target, GameObject>) {

@@ -143,12 +143,16 @@ class ContentTree {
     for (size_t i = 0; i < objects.size(); ++i) paths.emplace(objects[i].path, static_cast<int>(i));
   }
   int Find(std::string_view path) const {
-    auto it = paths.find(std::string(path));
+    auto it = paths.find(path);
     return it == paths.end() ? -1 : it->second;
   }
 
  private:
-  std::unordered_map<std::string, int> paths;
+  struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int, PathHash, std::equal_to<>> paths;
 };
 
 namespace {

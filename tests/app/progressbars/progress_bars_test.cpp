@@ -7,6 +7,8 @@
 #include "TesmarGroup.Utility.ProgressBars/progress_bar_kinds.h"
 #include "platform/engine/debug.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/resources.h"
+#include "runtime/content/content_loader.h"
 #include "tests/support/world/test_world.h"
 
 using namespace engine;
@@ -58,6 +60,26 @@ TEST_F(ProgressBarTest, PlintoLightsImagesOneAfterAnother) {
   expectColor(images[2]->color,
               {0.5f + 0.5f * 0.4f, 0.5f + (0.92156863f - 0.5f) * 0.4f, 0.5f + (0.015686275f - 0.5f) * 0.4f}, 2);
   expectColor(images[3]->color, empty, 3);
+}
+
+// The lists of the list kinds come from content; null leaves a list missing.
+TEST_F(ProgressBarTest, ListsComeFromContent) {
+  auto path = runtime::LoadTemplateFile("plinto.template.json", R"({"template": "Bars/Plinto", "root": {
+      "components": [{"type": "PlintoProgressBar", "images": [{"ref": "A"}, {"ref": "B"}]},
+                     {"type": "TextVariantsProgressBar", "texts": null}],
+      "children": [{"name": "A", "components": [{"type": "Image"}]}, {"name": "B", "components": [{"type": "Image"}]}]}})",
+                                        nullptr);
+  ASSERT_TRUE(path) << path.Error();
+  GameObject* bar = Resources::Instantiate("Bars/Plinto");
+  ASSERT_NE(bar, nullptr);
+  auto* plinto = bar->GetComponent<PlintoProgressBar>();
+  ASSERT_TRUE(plinto->images);
+  ASSERT_EQ(plinto->images->size(), 2u);
+  plinto->SetProcent(1);
+  const Color lit = bar->Find("B")->GetComponent<Image>()->color;
+  EXPECT_NEAR(lit.g, plinto->fullyColor.g, 1e-5);
+  EXPECT_NEAR(lit.b, plinto->fullyColor.b, 1e-5);
+  EXPECT_FALSE(bar->GetComponent<TextVariantsProgressBar>()->texts.has_value());
 }
 
 TEST_F(ProgressBarTest, ListKindsFailOnAnEmptyOrMissingList) {

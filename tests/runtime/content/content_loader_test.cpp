@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "platform/engine.h"
 #include "platform/engine/component_registry.h"
@@ -40,6 +41,7 @@ class Probe : public engine::Component {
   std::vector<engine::Handle<engine::Text>> labels;
   std::vector<engine::Handle<engine::GameObject>> targets;
   std::vector<engine::SpritePtr> pictures;
+  std::optional<std::vector<engine::Handle<engine::Text>>> maybeLabels = std::vector<engine::Handle<engine::Text>>{};
   engine::UnityEvent<> done;
   engine::UnityEvent<bool> flipped;
 
@@ -67,6 +69,7 @@ const engine::ComponentType& kProbe =
         .Field("labels", &Probe::labels)
         .Field("targets", &Probe::targets)
         .Field("pictures", &Probe::pictures)
+        .Field("maybeLabels", &Probe::maybeLabels)
         .Field("done", &Probe::done)
         .Field("flipped", &Probe::flipped)
         .Field("entries", &Probe::entries)
@@ -333,6 +336,24 @@ TEST_F(ContentLoader, SceneObjectsCanBeInstancesOfTemplates) {
     EXPECT_EQ(result.Error(), c.error);
   }
   EXPECT_FALSE(engine::Resources::Has("Views/Loop"));
+}
+
+// An optional list: null leaves it unset, a list is read as one.
+TEST_F(ContentLoader, OptionalFieldsAreUnsetByNull) {
+  engine::Scene* scene = Load(SceneWithProbe(R"("maybeLabels": [{"ref": "Canvas/Label"}])"));
+  ASSERT_NE(scene, nullptr);
+  auto* probe = scene->Find("Canvas/Panel")->GetComponent<Probe>();
+  ASSERT_TRUE(probe->maybeLabels);
+  ASSERT_EQ(probe->maybeLabels->size(), 1u);
+  EXPECT_EQ((*probe->maybeLabels)[0].Get(), scene->Find("Canvas/Label")->GetComponent<engine::Text>());
+  scene = Load(SceneWithProbe(R"("maybeLabels": null)"));
+  ASSERT_NE(scene, nullptr);
+  EXPECT_FALSE(scene->Find("Canvas/Panel")->GetComponent<Probe>()->maybeLabels.has_value());
+  auto refused =
+      runtime::ReadContentFile("o.json", SceneWithProbe(R"("maybeLabels": [{"ref": "Canvas/Go"}])"), &_assets);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().rfind("o.json: /objects/0/children/0/components/0/maybeLabels/0/ref: ", 0), 0u)
+      << refused.Error();
 }
 
 TEST_F(ContentLoader, LabelsTakeTheirSizeAndAlignment) {
