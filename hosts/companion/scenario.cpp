@@ -20,8 +20,8 @@ std::optional<double> Number(const std::string& s) {
 }
 
 const std::vector<std::string>& Kinds() {
-  static const std::vector<std::string> kinds = {"view",   "popup", "event", "scene",  "analytics", "request",
-                                                 "status", "log",   "prefs", "haptic", "loading",   "audio"};
+  static const std::vector<std::string> kinds = {"view", "popup", "event",  "scene",   "analytics", "request", "status",
+                                                 "log",  "prefs", "haptic", "loading", "audio",     "runner"};
   return kinds;
 }
 
