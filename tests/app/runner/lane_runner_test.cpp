@@ -266,7 +266,7 @@ TEST_F(LaneTest, ScoreLevelsRepeatOnlyWhenTheyMayAndTheFirstThresholdCountsFromZ
   changer->SpawnerDataChanged.Subscribe([&](AbstractSpawnerData* d) { entered.push_back(names[d]); });
   score->StartService();
   for (int i = 0; i < 7; ++i) score->TrackCollision();  // the last game's score is 7
-  changer->StartService();  // before the score handler restarts
+  changer->StartService();                              // before the score handler restarts
   EXPECT_EQ(changer->RequirementScore(), 10);
   score->StartService();
   for (int i = 0; i < 40; ++i) score->TrackCollision();

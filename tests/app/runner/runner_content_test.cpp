@@ -68,8 +68,9 @@ TEST_F(RunnerContent, AReceiverOnAnEventOfOtherValuesOrABadCurveRefusesTheFile) 
   ASSERT_FALSE(bad);
   EXPECT_NE(bad.Error().find("other types"), std::string::npos) << bad.Error();
 
-  for (const char* curve : {R"({"spline": [0, 1]})", R"([{"time": 0}])", R"([{"time": 0, "value": 1}, {"time": 0, "value": 2}])",
-                            R"({"linear": [0, 1, 2]})", R"("fast")"}) {
+  for (const char* curve :
+       {R"({"spline": [0, 1]})", R"([{"time": 0}])", R"([{"time": 0, "value": 1}, {"time": 0, "value": 2}])",
+        R"({"linear": [0, 1, 2]})", R"("fast")"}) {
     const std::string text = std::string(R"({"scene": "Curve", "objects": [{"name": "L", "components": [
       {"type": "TesmarGroup.Runner.SpawnerData", "obstacleSpeedCurve": )") +
                              curve + "}]}]}";
