@@ -372,6 +372,9 @@ engine::Task<void> RunLoadAsset(std::string key, std::shared_ptr<AssetOp> op) {
     co_await content::Addressables::InitializeAsync();
     KeyInfo info = RequireKey(key);
     co_await CacheBundles(info, op);
+    // The bundles' templates are registered too, so that the template can make the others (a
+    // game's screen makes its elements and tiles by path).
+    LoadBundleContent(info);
     auto index = ReadIndex();
     for (auto& name : info.bundles) {
       auto cached = index.find(name);
