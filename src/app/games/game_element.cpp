@@ -2,6 +2,8 @@
 
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager.h"
 #include "app/games/game_content.h"
+#include "app/missions/mission_controller.h"
+#include "app/missions/mission_game_checker.h"
 #include "app/shared/analytics_event_manager.h"
 #include "platform/content.h"
 #include "platform/engine/debug.h"
@@ -25,6 +27,7 @@ void SetText(const engine::Handle<engine::Text>& label, const std::string& text)
 
 void GameElement::Initialize(std::shared_ptr<DataGame> dataGame) {
   if (!dataGame) return;
+  gameObject()->set_name(dataGame->Code());
   DataUpdate(std::move(dataGame));
 }
 
@@ -149,6 +152,8 @@ engine::Task<void> GameElement::Open() {
   }
   PrefabSceneManager::LoadScene(_sceneData, false);
   Analytics::AnalyticsEventManager::SendAnalyticsEvent("Btn_Open_" + game->Code());
+  if (engine::PlayerPrefs::GetInt(MissionGameChecker::MissionKey, 0) == 0)
+    MissionController::CompleteMission(MissionGameChecker::MissionKey);
   _opening = false;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "TesmarGroup.PrefabScenes/custom_scene.h"
+#include "app/content/ui_element.h"
 #include "app/games/data_game.h"
 #include "platform/engine/component.h"
 #include "platform/engine/object.h"
@@ -11,7 +12,7 @@
 
 namespace TesmarGroup::GameModule {
 
-class GameElement : public engine::Component {
+class GameElement : public UIElement<DataGame> {
  public:
   enum class GameStatus { Locked = 0, NotDownload = 1, Open = 2 };
 
@@ -24,18 +25,17 @@ class GameElement : public engine::Component {
   GameStatus gameStatus = GameStatus::Locked;
   int record = 0;
 
-  // Does nothing without a game.
-  void Initialize(std::shared_ptr<DataGame> dataGame);
+  // Does nothing without a game. The element takes the game's code as its name.
+  void Initialize(std::shared_ptr<DataGame> dataGame) override;
   void DataUpdate(std::shared_ptr<DataGame> dataGame);
   const std::shared_ptr<DataGame>& GetDataGame() const { return _dataGame; }
-  void SetVisible(bool visible) { gameObject()->SetActive(visible); }
 
   // A press while a download runs is ignored.
   void DownloadGame();
   void OpenGameScene();
   void ChangeState(GameStatus newStatus);
   void UnloadAsset();
-  void DeleteElement();
+  void DeleteElement() override;
   void ClearCache();
   void Check();
   bool downloading() const { return _downloading; }

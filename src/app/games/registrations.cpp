@@ -31,15 +31,7 @@ const engine::ComponentType& kGameElement = RegisterComponent<GameElement>("Tesm
                                                 .Operation("ClearCache", &GameElement::ClearCache)
                                                 .Operation("Check", &GameElement::Check);
 const engine::ComponentType& kList =
-    RegisterComponent<DownloaderListOfGames>("TesmarGroup.GameModule.DownloaderListOfGames")
-        .Field("endpoint", &DownloaderListOfGames::endpoint)
-        .Field("isBasicAuth", &DownloaderListOfGames::isBasicAuth)
-        .Field("isCaching", &DownloaderListOfGames::isCaching)
-        .Field("start", &DownloaderListOfGames::start)
-        .Field("updateDataOnEnable", &DownloaderListOfGames::updateDataOnEnable)
-        .Field("elementTemplate", &DownloaderListOfGames::elementTemplate)
-        .Field("content", &DownloaderListOfGames::content)
-        .Operation("UpdateData", &DownloaderListOfGames::UpdateData);
+    RegisterOnlineAdapterList<DownloaderListOfGames>("TesmarGroup.GameModule.DownloaderListOfGames");
 const engine::ComponentType& kSimple =
     RegisterComponent<SimpleAddressableGameController>("SimpleAddressableGameController")
         .Field("code", &SimpleAddressableGameController::code)
