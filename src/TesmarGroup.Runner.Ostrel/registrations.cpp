@@ -130,6 +130,8 @@ const engine::ComponentType& kVibration = RegisterComponent<Vibration>("TesmarGr
                                                       {"RigidImpact", capture::HapticType::RigidImpact},
                                                       {"SoftImpact", capture::HapticType::SoftImpact}})
                                               .Operation("Vibrate", &Vibration::Vibrate);
+const engine::ComponentType& kDestroyAfter =
+    RegisterComponent<DestroyAfter>("TesmarGroup.Runner.Ostrel.DestroyAfter").Field("delay", &DestroyAfter::delay);
 const engine::ComponentType& kObjectFlipper =
     RegisterComponent<ObjectFlipper>("TesmarGroup.Runner.Ostrel.ObjectFlipper");
 const engine::ComponentType& kFinalScore = RegisterComponent<FinalScore>("TesmarGroup.Runner.Ostrel.FinalScore")

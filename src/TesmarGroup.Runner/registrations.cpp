@@ -15,6 +15,19 @@ namespace {
 
 using engine::RegisterComponent;
 
+// The bases, so that content may name them where a field takes any kind.
+const engine::ComponentType& kGameService = RegisterComponent<GameService>("TesmarGroup.Runner.GameService");
+const engine::ComponentType& kGameSpeed = RegisterComponent<GameSpeed>("TesmarGroup.Runner.GameSpeed");
+const engine::ComponentType& kScoreHandler = RegisterComponent<ScoreHandler>("TesmarGroup.Runner.ScoreHandler");
+const engine::ComponentType& kGameInput = RegisterComponent<GameInput>("TesmarGroup.Runner.GameInput");
+const engine::ComponentType& kSpawner = RegisterComponent<Spawner>("TesmarGroup.Runner.Spawner");
+const engine::ComponentType& kAbstractSpawnerData =
+    RegisterComponent<AbstractSpawnerData>("TesmarGroup.Runner.AbstractSpawnerData");
+const engine::ComponentType& kLevelChanger = RegisterComponent<LevelChanger>("TesmarGroup.Runner.LevelChanger");
+const engine::ComponentType& kGameElement = RegisterComponent<GameElement>("TesmarGroup.Runner.GameElement");
+const engine::ComponentType& kCollectable = RegisterComponent<Collectable>("TesmarGroup.Runner.Collectable");
+const engine::ComponentType& kBooster = RegisterComponent<Booster>("TesmarGroup.Runner.Booster");
+
 const engine::ComponentType& kSimpleGameSpeed =
     RegisterComponent<SimpleGameSpeed>("TesmarGroup.Runner.SimpleGameSpeed").Field("speed", &SimpleGameSpeed::speed);
 const engine::ComponentType& kGameTime =

@@ -86,6 +86,7 @@ void GameElement::ChangeState(GameStatus newStatus) {
       Show(locked, true);
       Show(gameButtonLock, true);
       if (_dataGame) SetText(gameDescriptionLock, _dataGame->DescriptionLock());
+      ShowOwner(gameDescriptionLock, true);
       break;
     case GameStatus::NotDownload:
       ShowOwner(gameName, true);

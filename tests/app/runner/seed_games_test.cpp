@@ -33,6 +33,7 @@ class SeedGames : public runnertest::RunnerTest {
   void LoadGame(const std::string& code) {
     const std::filesystem::path folder = std::filesystem::path(COMPANION_SOURCE_DIR) / "devserver/seed/bundles" / code;
     for (auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (!entry.path().filename().string().ends_with(".template.json")) continue;
       std::ifstream in(entry.path());
       std::stringstream text;
       text << in.rdbuf();
