@@ -9,6 +9,7 @@
 #include "TesmarGroup.Runner.Ostrel/tutorial.h"
 #include "TesmarGroup.Runner/game_facade.h"
 #include "TesmarGroup.Runner/health_system.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/player_prefs.h"
 #include "platform/engine/random.h"
 #include "runtime/content/content_loader.h"
@@ -53,6 +54,10 @@ TEST_F(SeedGames, OstrelRunnerRunsFromItsTutorialToGameOverAndKeepsTheBestScore)
   ASSERT_NE(game, nullptr);
   tw.Step();
   auto* facade = game->Find("Game")->GetComponent<GameFacade>();
+  // The game's own camera shows it, with its sprites' pixels.
+  EXPECT_EQ(Camera::main(), game->Find("Camera")->GetComponent<Camera>());
+  auto* figure = game->Find("Figure")->GetComponent<SpriteRenderer>();
+  ASSERT_TRUE(figure->sprite);
   auto* first = game->Find("Canvas/Tutorial/Swipe")->GetComponent<Ostrel::TutorialView>();
   EXPECT_TRUE(first->gameObject()->activeSelf());
   EXPECT_TRUE(std::find(changes.begin(), changes.end(), "state=start") == changes.end());
