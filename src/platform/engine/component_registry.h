@@ -142,13 +142,6 @@ template <>
 struct IsItemList<std::vector<SpritePtr>> : std::true_type {};
 
 template <class T>
-struct IsHandleList : std::false_type {};
-template <class T>
-struct IsHandleList<std::vector<Handle<T>>> : std::true_type {
-  using Target = T;
-};
-
-template <class T>
 struct IsRecordList : std::false_type {};
 template <class T>
 struct IsRecordList<std::vector<T>> : std::bool_constant<json::IsRecord<T>> {};
@@ -274,34 +267,6 @@ FieldSetter ReadField(const nlohmann::json& value, const FieldScope& scope, Stor
         store(c, F(dynamic_cast<Target*>(built.ComponentAt(object, component))));
       };
     }
-  } else if constexpr (IsHandleList<F>::value) {
-    using Target = typename IsHandleList<F>::Target;
-    if (!value.is_array()) throw FieldError("", "expected a list of references, found " + JsonKindName(value));
-    std::vector<std::pair<int, int>> at;  // object, component (-1 for objects)
-    for (size_t i = 0; i < value.size(); ++i) {
-      try {
-        const int object = ResolveObject(value[i], scope);
-        int component = -1;
-        if constexpr (!std::is_same_v<Target, GameObject>) {
-          component = scope.FindComponent(object, [](const ComponentType& t) { return t.Is<Target>(); });
-          if (component < 0) throw FieldError("/ref", "the object at this path has no component of the field's type");
-        }
-        at.emplace_back(object, component);
-      } catch (FieldError& e) {
-        e.pointer = "/" + std::to_string(i) + e.pointer;
-        throw;
-      }
-    }
-    return [store, at](Component& c, const BuiltObjects& built) {
-      F list;
-      for (auto [object, component] : at) {
-        if constexpr (std::is_same_v<Target, GameObject>)
-          list.emplace_back(built.ObjectAt(object));
-        else
-          list.emplace_back(dynamic_cast<Target*>(built.ComponentAt(object, component)));
-      }
-      store(c, std::move(list));
-    };
   } else if constexpr (std::is_same_v<F, SpritePtr>) {
     if (value.is_null()) return [store](Component& c, const BuiltObjects&) { store(c, SpritePtr()); };
     if (!value.is_string()) throw FieldError("", "expected a picture's content path, found " + JsonKindName(value));
