@@ -33,6 +33,7 @@ void CameraScaler::Update() {
   engine::Camera* camera = GetComponent<engine::Camera>();
   if (!camera) return;
   const float a = camera->aspect();
+  if (!(a > 0) || !std::isfinite(a)) return;  // no screen yet
   if (camera->orthographic)
     camera->orthographicSize = OrthographicSize(a, referenceResolution, referenceSize, widthOrHeight);
   else
