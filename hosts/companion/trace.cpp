@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "TesmarGroup.LoadingScreen/loading_screen_manager.h"
+#include "TesmarGroup.Runner/runner_events.h"
 #include "app/account/account.h"
 #include "app/account/user_information.h"
 #include "app/network/bearer_token.h"
@@ -69,6 +70,9 @@ std::vector<std::string> Trace::MatchKeys(const json& record) {
   if (auto key = MatchKey(record)) keys.push_back(std::move(*key));
   if (record.value("kind", "") == "audio")
     if (auto it = record.find("action"); it != record.end() && it->is_string()) keys.push_back(it->get<std::string>());
+  // A runner's state by its value: `until runner gameover`.
+  if (record.value("kind", "") == "runner")
+    if (auto it = record.find("value"); it != record.end() && it->is_string()) keys.push_back(it->get<std::string>());
   return keys;
 }
 
@@ -146,6 +150,12 @@ void Trace::Attach(engine::World& world, runtime::RecordingAnalytics& analytics)
     if (e.parameter) fields["value"] = e.parameter->value;
     Write("analytics", std::move(fields));
   });
+  _runnerSub = TesmarGroup::Runner::RunnerEvents::Changed.Subscribe(
+      [this](const std::string& name, const TesmarGroup::Runner::RunnerValue& value) {
+        json v;
+        std::visit([&](const auto& x) { v = x; }, value);
+        Write("runner", {{"name", name}, {"value", v}});
+      });
   _loadingSub = TesmarGroup::LoadingScreen::LoadingScreenManager::OnLoadingChanged.Subscribe(
       [this](const std::string& action, float progress) {
         Write("loading", {{"action", action}, {"progress", progress}});
@@ -243,6 +253,7 @@ void Trace::Detach() {
   ui::GameEvents::Sent().Unsubscribe(_eventSub);
   TesmarGroup::Network::Account::OnUpdateAccountStatus.Unsubscribe(_statusSub);
   TesmarGroup::LoadingScreen::LoadingScreenManager::OnLoadingChanged.Unsubscribe(_loadingSub);
+  TesmarGroup::Runner::RunnerEvents::Changed.Unsubscribe(_runnerSub);
   if (_world) _world->RemoveSceneListener(_sceneSub);
   if (_world) _world->RemoveTemplateSceneListener(_templateSceneSub);
   if (_analytics) _analytics->RemoveListener(_analyticsSub);

@@ -85,7 +85,7 @@ class Trace {
   runtime::RecordingAnalytics* _analytics = nullptr;
   int _viewSub = 0, _popupSub = 0, _eventSub = 0, _statusSub = 0;
   int _sceneSub = -1, _analyticsSub = -1, _logSub = -1, _prefsSub = -1, _requestSub = -1;
-  int _templateSceneSub = -1, _loadingSub = 0;
+  int _templateSceneSub = -1, _loadingSub = 0, _runnerSub = 0;
   std::optional<int> _lastStatus;
   bool _attached = false;
   void DetachAudio();

@@ -132,7 +132,7 @@ class Addressables {
                                              engine::LoadSceneMode mode = engine::LoadSceneMode::Single,
                                              bool activateOnLoad = true, int priority = 100);
 
-  // Caches the key's bundles when needed and loads its template. The operation fails for an
+  // Caches the key's bundles when needed, registers their templates and loads the key's. The operation fails for an
   // unknown key, a bundle that cannot be fetched or opened, or a missing asset.
   static AssetOperationHandle LoadAssetAsync(std::string key);
 

@@ -13,6 +13,7 @@
 
 #include "TesmarGroup.PrefabScenes.ViewListeners/view_listener_controller.h"
 #include "TesmarGroup.PrefabScenes/prefab_scene_manager.h"
+#include "app/games/downloader_list_of_games.h"
 #include "app/ui/bottom_menu.h"
 #include "platform/engine.h"
 #include "platform/engine/component_registry.h"
@@ -101,6 +102,16 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
         used.emplace((*it)[1], (*it)[2]);
     }
   ASSERT_FALSE(used.empty());
+  // A path into a list element (LIST/CODE/REST) names REST in the list's element template.
+  std::vector<engine::GameObject*> elements;
+  for (auto* list : scenes->GetComponentsInChildren<TesmarGroup::GameModule::DownloaderListOfGames>(true)) {
+    engine::GameObject* parent = list->contentParent ? list->contentParent.Get() : list->gameObject();
+    engine::TemplatePtr element = engine::Resources::Load(list->prefab);
+    ASSERT_TRUE(element) << list->prefab;
+    engine::GameObject* made = element->Instantiate(parent, false);
+    made->set_name("OstrelRunner");  // elements take their game's code as their name
+    elements.push_back(made);
+  }
   for (auto& [verb, path] : used) {
     engine::GameObject* go = nullptr;
     for (auto& scene : scenes->children())

@@ -21,11 +21,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "platform/engine/animation_curve.h"
 #include "platform/engine/events.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/object.h"
@@ -80,6 +83,10 @@ struct OperationInfo {
   std::string name;
   ArgumentKind parameter = ArgumentKind::None;
   std::function<void(Component&, const OperationArgument&)> call;
+  // A receiver takes an event's values as they are (an offset, two numbers): `receives` is the
+  // std::tuple of its parameter types, and `receive` is called with a pointer to such a tuple.
+  const std::type_info* receives = nullptr;
+  std::function<void(Component&, const void* values)> receive;
 };
 
 struct ComponentType {
@@ -188,7 +195,13 @@ struct CheckedListener {
   OperationArgument argument;
   bool passEventValue = false;  // the operation takes the event's own value
 };
-CheckedListener CheckListener(const nlohmann::json& value, const FieldScope& scope, ArgumentKind eventValue);
+// `eventValues`: the std::tuple of the event's value types, which a receiver must take.
+CheckedListener CheckListener(const nlohmann::json& value, const FieldScope& scope, ArgumentKind eventValue,
+                              const std::type_info& eventValues);
+// A curve: a number (that value at every time), a list of keys [{"time", "value", "inTangent",
+// "outTangent"}] or one of {"constant": [t0, t1, v]}, {"linear": [t0, v0, t1, v1]},
+// {"easeInOut": [t0, v0, t1, v1]}.
+AnimationCurve ReadCurve(const nlohmann::json& value);
 
 template <class F>
 F ReadScalar(const nlohmann::json& v) {
@@ -228,6 +241,14 @@ F ReadScalar(const nlohmann::json& v) {
       c[i] = v[i].get<float>();
     }
     return Color{c[0], c[1], c[2], c[3]};
+  } else if constexpr (std::is_same_v<F, Vector3>) {
+    if (!v.is_array() || v.size() != 3) throw FieldError("", "expected [x, y, z], found " + JsonKindName(v));
+    for (size_t i = 0; i < 3; ++i)
+      if (!v[i].is_number())
+        throw FieldError("/" + std::to_string(i), "expected a number, found " + JsonKindName(v[i]));
+    return Vector3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  } else if constexpr (std::is_same_v<F, AnimationCurve>) {
+    return ReadCurve(v);
   } else if constexpr (std::is_same_v<F, Vector2>) {
     if (!v.is_array() || v.size() != 2) throw FieldError("", "expected [x, y], found " + JsonKindName(v));
     for (size_t i = 0; i < 2; ++i)
@@ -308,7 +329,7 @@ FieldSetter ReadEvent(const nlohmann::json& value, const FieldScope& scope,
   std::vector<CheckedListener> listeners;
   for (size_t i = 0; i < value.size(); ++i) {
     try {
-      listeners.push_back(CheckListener(value[i], scope, eventValue));
+      listeners.push_back(CheckListener(value[i], scope, eventValue, typeid(std::tuple<std::decay_t<A>...>)));
     } catch (FieldError& e) {
       e.pointer = "/" + std::to_string(i) + e.pointer;
       throw;
@@ -323,6 +344,11 @@ FieldSetter ReadEvent(const nlohmann::json& value, const FieldScope& scope,
       access(c).AddListener([target, op, fixed, pass](A... args) {
         Component* t = target.Get();
         if (!t) return;
+        if (op->receive) {
+          const std::tuple<std::decay_t<A>...> values(args...);
+          op->receive(*t, &values);
+          return;
+        }
         if constexpr (sizeof...(A) == 1 && KindOf<Value>() != ArgumentKind::None) {
           if (pass) {
             op->call(*t, OperationArgument(Value(args...)));
@@ -417,6 +443,23 @@ class RegisterComponent {
     } else {
       op.call = [fn](Component& c, const OperationArgument&) { (static_cast<T&>(c).*fn)(); };
     }
+    _type.operations.push_back(std::move(op));
+    return *this;
+  }
+
+  // An operation that takes an event's values as they are, of any types (a swipe's offset, a
+  // booster's multiplier and duration): a listener names it without an argument on an event
+  // whose values have exactly these types.
+  template <class B, class... A>
+  requires std::is_base_of_v<B, T> RegisterComponent& Receiver(std::string name, void (B::*fn)(A...)) {
+    OperationInfo op;
+    op.name = std::move(name);
+    using Values = std::tuple<std::decay_t<A>...>;
+    op.receives = &typeid(Values);
+    op.receive = [fn](Component& c, const void* values) {
+      std::apply([&](const auto&... v) { (static_cast<T&>(c).*fn)(v...); }, *static_cast<const Values*>(values));
+    };
+    op.call = [](Component&, const OperationArgument&) {};
     _type.operations.push_back(std::move(op));
     return *this;
   }

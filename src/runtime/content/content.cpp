@@ -380,6 +380,11 @@ engine::Task<void> RunLoadAsset(std::string key, std::shared_ptr<AssetOp> op) {
       engine::AssetBundlePtr bundle =
           OpenBundleFile(file.string(), AddressablesUrl() + S().catalog->bundles.at(name).file, name);
       auto names = bundle->GetAllAssetNames();
+      // The bundles' templates are registered too, so that the template can make the others by
+      // path (a game's screen makes its elements and tiles).
+      for (const std::string& asset : names)
+        if (engine::TemplatePtr t = bundle->LoadAsset(asset))
+          engine::Resources::Register(asset, t->builder(), t->rootActive());
       if (info.asset.empty() && !names.empty()) op->asset = bundle->LoadAsset(names.front());
       if (!info.asset.empty()) op->asset = bundle->LoadAsset(info.asset);
       if (op->asset) break;

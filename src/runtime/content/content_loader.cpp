@@ -16,6 +16,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/ui_views.h"
+#include "runtime/web/image_decoder.h"
 
 namespace fs = std::filesystem;
 
@@ -176,7 +177,13 @@ class Scope final : public engine::FieldScope {
     if (!bytes) return nullptr;
     auto size = PngSize(*bytes);
     if (!size) return nullptr;
-    auto sprite = engine::MakeSprite(key, static_cast<float>(size->first), static_cast<float>(size->second));
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = key;
+    sprite->rect = {0, 0, static_cast<float>(size->first), static_cast<float>(size->second)};
+    // The pixels too, so that a picture of a bundle (which has no file to be drawn from) is drawn.
+    std::string error;
+    sprite->texture =
+        runtime::web::DecodeImage({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, error);
     _sprites[key] = sprite;
     return sprite;
   }

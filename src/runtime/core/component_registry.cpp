@@ -105,7 +105,8 @@ std::string TextMember(const nlohmann::json& listener, const char* key) {
 
 }  // namespace
 
-CheckedListener CheckListener(const nlohmann::json& value, const FieldScope& scope, ArgumentKind eventValue) {
+CheckedListener CheckListener(const nlohmann::json& value, const FieldScope& scope, ArgumentKind eventValue,
+                              const std::type_info& eventValues) {
   if (!value.is_object()) throw FieldError("", "expected a listener object, found " + JsonKindName(value));
   for (auto& [key, v] : value.items())
     if (key != "target" && key != "component" && key != "operation" && key != "argument")
@@ -120,8 +121,23 @@ CheckedListener CheckListener(const nlohmann::json& value, const FieldScope& sco
   out.component = scope.FindComponent(out.object, [type](const ComponentType& t) { return &t == type; });
   if (out.component < 0) throw FieldError("/component", "the object at " + target + " has no " + typeName);
   const std::string operation = TextMember(value, "operation");
-  out.operation = type->FindOperation(operation);
+  // Overloads share a name: a receiver of exactly the event's values wins over the others.
+  for (const OperationInfo& o : type->operations) {
+    if (o.name != operation) continue;
+    if (o.receives && *o.receives == eventValues && !value.contains("argument")) {
+      out.operation = &o;
+      break;
+    }
+    if (!out.operation) out.operation = &o;
+  }
   if (!out.operation) throw FieldError("/operation", typeName + " has no operation " + operation);
+  if (out.operation->receives) {
+    if (value.contains("argument"))
+      throw FieldError("/argument", typeName + "." + operation + " takes the event's own values, not an argument");
+    if (*out.operation->receives != eventValues)
+      throw FieldError("", typeName + "." + operation + " takes values of other types than the event gives");
+    return out;
+  }
   const ArgumentKind wanted = out.operation->parameter;
   if (value.contains("argument")) {
     out.argument = ReadArgument(value.at("argument"), wanted);
@@ -132,6 +148,62 @@ CheckedListener CheckListener(const nlohmann::json& value, const FieldScope& sco
     out.passEventValue = true;
   }
   return out;
+}
+
+AnimationCurve ReadCurve(const nlohmann::json& v) {
+  if (v.is_number()) return AnimationCurve::Constant(0, 1, v.get<float>());
+  auto numbers = [](const nlohmann::json& list, size_t count, const char* name) {
+    if (!list.is_array() || list.size() != count)
+      throw FieldError(std::string("/") + name, "expected " + std::to_string(count) + " numbers");
+    std::vector<float> out;
+    for (size_t i = 0; i < count; ++i) {
+      if (!list[i].is_number())
+        throw FieldError(std::string("/") + name + "/" + std::to_string(i),
+                         "expected a number, found " + JsonKindName(list[i]));
+      out.push_back(list[i].get<float>());
+    }
+    return out;
+  };
+  if (v.is_object()) {
+    if (v.size() != 1) throw FieldError("", "a curve object holds one of constant, linear or easeInOut");
+    const std::string kind = v.begin().key();
+    const nlohmann::json& args = v.begin().value();
+    if (kind == "constant") {
+      auto n = numbers(args, 3, "constant");
+      return AnimationCurve::Constant(n[0], n[1], n[2]);
+    }
+    if (kind == "linear") {
+      auto n = numbers(args, 4, "linear");
+      return AnimationCurve::Linear(n[0], n[1], n[2], n[3]);
+    }
+    if (kind == "easeInOut") {
+      auto n = numbers(args, 4, "easeInOut");
+      return AnimationCurve::EaseInOut(n[0], n[1], n[2], n[3]);
+    }
+    throw FieldError("/" + kind, "unknown curve kind " + kind);
+  }
+  if (!v.is_array())
+    throw FieldError("", "expected a curve (a number, a list of keys or a curve object), found " + JsonKindName(v));
+  AnimationCurve curve;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const std::string at = "/" + std::to_string(i);
+    const auto& k = v[i];
+    if (!k.is_object()) throw FieldError(at, "expected a key object, found " + JsonKindName(k));
+    Keyframe key;
+    for (auto& [name, value] : k.items()) {
+      float* slot = name == "time"         ? &key.time
+                    : name == "value"      ? &key.value
+                    : name == "inTangent"  ? &key.inTangent
+                    : name == "outTangent" ? &key.outTangent
+                                           : nullptr;
+      if (!slot) throw FieldError(at + "/" + name, "unknown key member " + name);
+      if (!value.is_number()) throw FieldError(at + "/" + name, "expected a number, found " + JsonKindName(value));
+      *slot = value.get<float>();
+    }
+    if (!k.contains("time") || !k.contains("value")) throw FieldError(at, "a key needs \"time\" and \"value\"");
+    if (curve.AddKey(key) < 0) throw FieldError(at + "/time", "two keys at the same time");
+  }
+  return curve;
 }
 
 }  // namespace detail

@@ -1,6 +1,7 @@
 #include "runtime/core/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "runtime/core/application_state.h"
@@ -484,11 +485,47 @@ void World::RunContacts() {
   live.reserve(_colliders.size());
   for (Collider2D* c : _colliders)
     if (c->isActiveAndEnabled() && c->simulated()) live.push_back(c);
+  // Sort and sweep: each collider's box is measured once, sorted along the axis its centres
+  // spread most, and only boxes whose extents meet on that axis are tested, exactly as
+  // Collider2D::Overlaps tests them. Pairs come out in the order of the plain pass over `live`.
+  struct Box {
+    float cx, cy, w, h, lo, hi;
+    size_t index;
+  };
+  std::vector<Box> boxes;
+  boxes.reserve(live.size());
+  float minX = 0, maxX = 0, minY = 0, maxY = 0;
   for (size_t i = 0; i < live.size(); ++i) {
-    Collider2D* a = live[i];
-    for (size_t j = i + 1; j < live.size(); ++j) {
+    const Collider2D* c = live[i];
+    const Vector3 p = c->gameObject()->position() + c->offset;
+    const Vector3 scale = c->gameObject()->lossyScale();
+    boxes.push_back({p.x, p.y, c->width * std::fabs(scale.x), c->height * std::fabs(scale.y), 0, 0, i});
+    minX = i ? std::min(minX, p.x) : p.x;
+    maxX = i ? std::max(maxX, p.x) : p.x;
+    minY = i ? std::min(minY, p.y) : p.y;
+    maxY = i ? std::max(maxY, p.y) : p.y;
+  }
+  const bool alongY = maxY - minY > maxX - minX;
+  for (Box& b : boxes) {
+    const float centre = alongY ? b.cy : b.cx, half = (alongY ? b.h : b.w) / 2;
+    b.lo = centre - half;
+    b.hi = centre + half;
+  }
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.lo < b.lo; });
+  std::vector<std::pair<size_t, size_t>> overlapping;
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const Box& a = boxes[i];
+    for (size_t j = i + 1; j < boxes.size() && boxes[j].lo <= a.hi; ++j) {
+      const Box& b = boxes[j];
+      if (std::fabs(a.cx - b.cx) * 2 < a.w + b.w && std::fabs(a.cy - b.cy) * 2 < a.h + b.h)
+        overlapping.emplace_back(std::min(a.index, b.index), std::max(a.index, b.index));
+    }
+  }
+  std::sort(overlapping.begin(), overlapping.end());
+  for (auto [i, j] : overlapping) {
+    {
+      Collider2D* a = live[i];
       Collider2D* b = live[j];
-      if (!a->Overlaps(*b)) continue;
       auto key = a < b ? std::make_pair(a, b) : std::make_pair(b, a);
       auto [it, fresh] = _contacts.emplace(key, true);
       it->second = true;
