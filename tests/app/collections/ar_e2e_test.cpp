@@ -157,4 +157,34 @@ TEST_F(ArView, AToysARViewOpensItOnceWithItsPopup) {
   EXPECT_TRUE(Writes(again.trace, "Медвежонок").empty());
 }
 
+TEST_F(ArView, AnAudioTaleCountsAsListenedOnceATenthHasPlayed) {
+  StartServer();
+  const std::string entry = "Canvas/TaleCollection/AudioTales/List/Колобок/Buttons/";
+  e2e::RunResult run = RunScript(std::string(e2e::kSignUp) +
+                                 "event Menu_Tale\nuntil view TaleCollection\nexpect Колобок\n"
+                                 "press " +
+                                 entry +
+                                 "Download\nwait 2\n"
+                                 "press " +
+                                 entry +
+                                 "Player/Play\nuntil audio play\n"
+                                 "until prefs Колобок 20\nwait 0.5\nquit\n");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Writes(run.trace, "Колобок"), std::vector<json>{1});
+  EXPECT_EQ(Writes(run.trace, "TaleListen"), std::vector<json>{1});
+  EXPECT_TRUE(e2e::Has(run.trace, "analytics", "Android_TaleListen 1"));
+  // Marked at a tenth of the clip, not before.
+  double marked = -1, length = 0, played = -1;
+  for (const json& r : run.trace) {
+    if (r.value("kind", "") == "audio" && r.value("clip", "").find("Колобок") != std::string::npos &&
+        r.value("action", "") == "play" && played < 0) {
+      played = r.value("time", 0.0);
+      length = r.value("length", 0.0);
+    }
+    if (r.value("kind", "") == "prefs" && r.value("key", "") == "Колобок") marked = r.value("time", 0.0);
+  }
+  ASSERT_GT(length, 0);
+  EXPECT_GE(marked - played, 0.1 * length - 0.05);
+}
+
 }  // namespace
