@@ -5,10 +5,10 @@
 namespace companion {
 
 const std::vector<std::string>& CommandNames() {
-  static const std::vector<std::string> names = {"back",  "date", "down",  "drag",       "dump",    "event",  "expect",
-                                                 "help",  "hold", "key",   "lose",       "offline", "online", "popup",
-                                                 "press", "quit", "scan",  "screenshot", "show",    "swipe",  "tap",
-                                                 "touch", "type", "until", "up",         "wait"};
+  static const std::vector<std::string> names = {
+      "back",       "date", "down",    "drag",   "dump",       "event", "expect", "help", "hold",
+      "key",        "lose", "offline", "online", "permission", "popup", "press",  "quit", "scan",
+      "screenshot", "show", "swipe",   "tap",    "touch",      "type",  "until",  "up",   "wait"};
   return names;
 }
 

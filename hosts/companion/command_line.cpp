@@ -42,6 +42,8 @@ int ParseCommandLine(int argc, char** argv, const std::string& name, const std::
           },
           "WxH")
       ->envname("COMPANION_SCREEN");
+  app.add_option("--camera", options.camera, "The AR camera: a capture device (0, 1, ...) or a picture or video file")
+      ->envname("COMPANION_CAMERA");
   app.add_flag("--log-console", options.logToConsole, "Also write the engine log to standard error")
       ->envname("COMPANION_LOG_CONSOLE");
   app.add_flag("--testers", options.testers,

@@ -14,6 +14,7 @@
 #include "app/network/network_constant.h"
 #include "app/network/player_prefs_encrypter.h"
 #include "hosts/companion/default_placement.h"
+#include "hosts/companion/host_camera.h"
 #include "hosts/companion/input_commands.h"
 #include "hosts/companion/interactive_session.h"
 #include "hosts/companion/scenario.h"
@@ -72,11 +73,34 @@ engine::GameObject* FindObject(engine::World& world, const std::string& path) {
   return world.dontDestroyScene().Find(path);
 }
 
+// The device permissions behind a scenario's permission name.
+std::vector<const char*> PermissionsNamed(const std::string& name) {
+  if (name == "camera") return {android::Permission::Camera};
+  if (name == "microphone") return {android::Permission::RecordAudio};
+  if (name == "storage") return {android::Permission::ReadExternalStorage, android::Permission::WriteExternalStorage};
+  return {};
+}
+
+// Granted: as if allowed in the settings, and allowed again when asked. Denied: taken back,
+// and refused when asked.
+void SetPermission(runtime::SimulatedAndroid& device, const std::string& name, bool grant) {
+  for (const char* p : PermissionsNamed(name)) {
+    if (grant) {
+      device.Grant(p);
+      device.SetAnswer(p, android::PermissionAnswer::Granted);
+    } else {
+      device.Revoke(p);
+      device.SetAnswer(p, android::PermissionAnswer::Denied);
+    }
+  }
+}
+
 // The acting commands, against the running world.
 class Actions {
  public:
-  Actions(engine::World& world, runtime::SimulatedImageTracking& tracking, runtime::InputSource& input, Trace& trace)
-      : _world(world), _tracking(tracking), _input(input), _trace(trace) {}
+  Actions(engine::World& world, runtime::SimulatedImageTracking& tracking, runtime::SimulatedAndroid& device,
+          runtime::InputSource& input, Trace& trace)
+      : _world(world), _tracking(tracking), _device(device), _input(input), _trace(trace) {}
 
   std::string operator()(const Command& c) {
     using engine::Application;
@@ -116,6 +140,8 @@ class Actions {
       _tracking.Found(c.args[0]);
     } else if (c.verb == "lose") {
       _tracking.Lost(c.args[0]);
+    } else if (c.verb == "permission") {
+      SetPermission(_device, c.args[0], c.args[1] == "grant");
     } else if (IsInputCommand(c.verb)) {
       engine::GameObject* target = nullptr;
       if (NamesControl(c.verb)) {
@@ -156,6 +182,7 @@ class Actions {
   std::unique_ptr<runtime::OffscreenRenderer> _offscreen;
   engine::World& _world;
   runtime::SimulatedImageTracking& _tracking;
+  runtime::SimulatedAndroid& _device;
   runtime::InputSource& _input;
   Trace& _trace;
 };
@@ -314,6 +341,19 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     // Fades and slides (the player's volume, its panels) advance with the frames.
     runtime::TweenEngine tweenService(world);
     runtime::RecordingUrlOpener urlOpener;
+    // A headless device has said yes to everything the application asks for; the scenario's
+    // permission command changes that.
+    for (const char* name : {"camera", "microphone", "storage"}) SetPermission(androidService, name, true);
+    for (const char* p : {android::Permission::ReadPhoneState}) androidService.Grant(p);
+    std::unique_ptr<HostCamera> camera;
+    if (!options.camera.empty()) {
+      std::string why;
+      camera = HostCamera::Open(options.camera, world, trackingService, why);
+      if (!camera) {
+        err << "companion: cannot open the camera " << options.camera << ": " << why << "\n";
+        exitCode = 2;
+      }
+    }
     // Each service takes itself away when it goes.
     analytics::Analytics::Set(&analyticsService);
     push::PushMessaging::Set(&pushService);
@@ -356,7 +396,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     TesmarGroup::Utiles::InternetConnection::Init();
 
     runtime::InputSource input(world);
-    Actions actions(world, trackingService, input, *trace);
+    Actions actions(world, trackingService, androidService, input, *trace);
     ScenarioRunner runner(*trace, std::ref(actions), [] { return engine::Time::realtimeSinceStartup(); });
     runner.textShown = [&world](const std::string& text) { return ScreenShowsText(world, text); };
     std::unique_ptr<InteractiveSession> session;

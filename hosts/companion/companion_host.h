@@ -28,6 +28,7 @@ struct HostOptions {
   std::string scriptFile;   // empty: interactive
   std::string contentDir;   // empty: the design-time content of the source tree
   std::string audioOut;     // a WAV file for what was mixed, written at the end; empty for none
+  std::string camera;       // a capture device ("0") or a picture or video file; empty: no camera
   bool logToConsole = false;
   // Set: the engine's random generator starts from it and every frame is exactly 1/fps of game
   // time (1/60 when unpaced), so a scenario gives the same records on any machine.

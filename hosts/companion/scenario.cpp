@@ -62,6 +62,10 @@ std::optional<Command> ParseLine(const std::string& raw, int number, std::string
     if (n == 3 && (!Number(c.args[2]) || *Number(c.args[2]) < 0)) return bad("the time-out is not a number of seconds");
   } else if (c.verb == "event" || c.verb == "press" || c.verb == "scan" || c.verb == "lose") {
     if (n != 1) return bad("expected one argument");
+  } else if (c.verb == "permission") {
+    if (n != 2 || (c.args[1] != "grant" && c.args[1] != "deny")) return bad("expected: permission NAME grant|deny");
+    if (c.args[0] != "camera" && c.args[0] != "microphone" && c.args[0] != "storage")
+      return bad("unknown permission " + c.args[0] + " (camera, microphone, storage)");
   } else if (c.verb == "type") {
     if (n < 1) return bad("expected: type PATH TEXT...");
     // The text is everything after the path, spaces inside it kept.

@@ -110,6 +110,7 @@ std::string TerminalUi::Help() {
   return "Команды (N — номер кнопки или поля на экране):\n"
          "  press N | press PATH | type N TEXT... | type PATH TEXT... | back | popup hide | event NAME\n"
          "  offline | online | date YYYY-MM-DD | scan NAME | lose NAME | swipe DX DY\n"
+         "  permission camera|microphone|storage grant|deny\n"
          "  tap PATH | down PATH | up PATH | hold PATH SECONDS | drag PATH DX DY [SECONDS]\n"
          "  touch FINGERS DX DY [SECONDS] | key NAME | screenshot FILE\n"
          "  wait SECONDS | until KIND NAME [SECONDS] | expect TEXT... | dump | show | help | quit\n"

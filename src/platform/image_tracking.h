@@ -7,6 +7,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/events.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/ui_controls.h"
 #include "platform/locator.h"
 
 namespace tracking {
@@ -54,6 +55,9 @@ class IImageTracking {
   virtual void Unregister(ImageTargetBehaviour* target) = 0;
   // The camera-permission request of the kit's camera device (no answer is reported).
   virtual void RequestCameraPermission() = 0;
+  // The camera's latest picture for the AR view's background; null without a camera. The
+  // texture is updated in place (Apply counts each new frame).
+  virtual engine::TexturePtr CameraTexture() const { return nullptr; }
 };
 
 class NullImageTracking final : public IImageTracking {

@@ -48,9 +48,11 @@ TEST(ScenarioParse, PointerFingerAndKeyCommands) {
       "drag Canvas/List 0 -300\n"
       "drag Canvas/List 0 -300 0.5\n"
       "touch 3 100 0 0.02\n"
-      "key escape\n");
+      "key escape\n"
+      "permission microphone deny\n");
   ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
-  ASSERT_EQ(parsed.commands.size(), 6u);
+  ASSERT_EQ(parsed.commands.size(), 7u);
+  EXPECT_EQ(parsed.commands[6].args, (std::vector<std::string>{"microphone", "deny"}));
   EXPECT_EQ(parsed.commands[2].args, (std::vector<std::string>{"Canvas/List", "0", "-300"}));
   EXPECT_EQ(parsed.commands[4].args, (std::vector<std::string>{"3", "100", "0", "0.02"}));
 }
@@ -76,6 +78,9 @@ TEST(ScenarioParse, InvalidLinesNameTheirLine) {
       {"touch 11 100 0", "FINGERS is a whole number from 1 to 10"},
       {"key", "expected: key NAME"},
       {"key Hyper", "unknown key Hyper"},
+      {"permission camera", "expected: permission NAME grant|deny"},
+      {"permission camera allow", "expected: permission NAME grant|deny"},
+      {"permission gps grant", "unknown permission gps"},
       {"date", "expected: date YYYY-MM-DD"},
       {"date 2026-02-30", "expected: date YYYY-MM-DD"},
       {"date 24.12.2026", "expected: date YYYY-MM-DD"},

@@ -82,7 +82,7 @@ TEST(CommandCompletion, CommandsThenPathsOfTheShownControls) {
   auto complete = [](std::string_view before, std::string_view word) {
     return companion::CompletionCandidates(before, word, kLogin);
   };
-  EXPECT_EQ(complete("", "p"), (V{"popup", "press"}));
+  EXPECT_EQ(complete("", "p"), (V{"permission", "popup", "press"}));
   EXPECT_EQ(complete("  ", "qu"), (V{"quit"}));
   EXPECT_EQ(complete("", "").size(), companion::CommandNames().size());
   EXPECT_TRUE(complete("", "x").empty());

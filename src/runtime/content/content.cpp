@@ -411,6 +411,17 @@ std::string BundleCacheFolder() {
   return (fs::path(engine::Application::persistentDataPath()) / "_bundleCache").string();
 }
 
+json::Result<ContentArchive> OpenCachedBundle(const std::string& name) {
+  if (!S().catalog) return json::Status::Failure("The content catalogue is not loaded");
+  auto info = S().catalog->bundles.find(name);
+  if (info == S().catalog->bundles.end()) return json::Status::Failure("No bundle " + name + " in the catalogue");
+  auto index = ReadIndex();
+  auto cached = index.find(name);
+  if (cached == index.end() || !IsCached(name, info->second, index))
+    return json::Status::Failure("Bundle " + name + " is not cached");
+  return VerifyBundle(name, info->second, fs::path(BundleCacheFolder()) / cached->second.file);
+}
+
 }  // namespace runtime
 
 namespace content {

@@ -52,4 +52,8 @@ class ContentArchive final : public AssetSource {
 // files its assets, by template path. Throws to refuse a damaged or unsafe bundle.
 BundleFileContents ReadArchiveBundle(const std::string& path, const std::string& url);
 
+// The addressable bundle `name` from the bundle cache, checked again against the loaded
+// catalogue (size and MD5) and opened; why not when it is not cached or not intact.
+json::Result<ContentArchive> OpenCachedBundle(const std::string& name);
+
 }  // namespace runtime

@@ -37,6 +37,9 @@ class SimulatedImageTracking final : public tracking::IImageTracking {
   void Register(tracking::ImageTargetBehaviour* target) override;
   void Unregister(tracking::ImageTargetBehaviour* target) override;
   void RequestCameraPermission() override { ++_cameraPermissionRequests; }
+  // What a camera feed shows as the AR view's background.
+  void SetCameraTexture(engine::TexturePtr texture) { _cameraTexture = std::move(texture); }
+  engine::TexturePtr CameraTexture() const override { return _cameraTexture; }
 
  private:
   struct Picture {
@@ -48,6 +51,7 @@ class SimulatedImageTracking final : public tracking::IImageTracking {
   std::map<std::string, Picture> _pictures;
   std::vector<engine::Handle<tracking::ImageTargetBehaviour>> _targets;
   int _cameraPermissionRequests = 0;
+  engine::TexturePtr _cameraTexture;
 };
 
 }  // namespace runtime

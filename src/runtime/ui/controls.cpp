@@ -281,6 +281,8 @@ const ComponentType& kImage =
         .Field("imageType", &Image::type, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}})
         .Field("fillAmount", &Image::fillAmount);
 
+const ComponentType& kRawImage = RegisterComponent<RawImage>("RawImage").Field("color", &RawImage::color);
+
 const ComponentType& kButton = RegisterComponent<Button>("Button")
                                    .Field("interactable", &Button::interactable)
                                    .Field("onClick", &Button::onClick)
