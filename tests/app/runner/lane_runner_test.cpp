@@ -109,7 +109,7 @@ TEST_F(RowTest, RowsLeaveALaneFreeAndPutObstaclesOnlyWhereTheyFit) {
   for (auto& row : Rows(200, 1000)) {  // obstacles curve at 2: one or two per row
     ++counts[row.size()];
     for (LineObstacle* o : row)
-      if (o->Alignment() == Align::Left) EXPECT_FLOAT_EQ(o->gameObject()->position().x, -2);
+      if (o->Alignment() == Align::Left) { EXPECT_FLOAT_EQ(o->gameObject()->position().x, -2); }
   }
   EXPECT_EQ(counts.count(0), 0u);
   EXPECT_EQ(counts.count(3), 0u);
