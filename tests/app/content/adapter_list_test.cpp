@@ -36,6 +36,8 @@ TEST_F(AdapterListTest, FillingReusesElementsAndLeavesTheRestAsTheyWere) {
   EXPECT_EQ(list->listOfElements[2].Get(), third);  // reused, not made again
   EXPECT_EQ(third->initialized, 2);
   EXPECT_EQ(list->gameObject()->childCount(), 5);
+  EXPECT_EQ(list->listOfElements[0]->gameObject()->name(), "ItemElement");
+  EXPECT_EQ(list->listOfElements[4]->gameObject()->name(), "ItemElement_5");
 
   // Two records: the first two are filled again, the others keep their old content and stay shown.
   list->SetupElements(Records({"x", "y"}));
