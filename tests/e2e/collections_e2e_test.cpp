@@ -129,6 +129,17 @@ dump
 press Canvas/CollectionItem/Favorite
 until log favorite
 dump
+event Close_CollectionItem
+event Close_CollectionOpen
+wait 1
+event Close_Collections
+wait 1
+event Open_Favorites
+expect Подробнее
+wait 1
+dump
+press Canvas/Favorites/List/Content/CollectionOpenElement/Open
+expect Весёлый гном
 press Canvas/CollectionItem/Favorite
 until log Unfavorite
 dump
@@ -143,7 +154,7 @@ quit
   EXPECT_EQ(Requests(run.trace, "/oauth/token").size(), 2u);  // the sign-in, then the refresh
 
   const auto dumps = Dumps(run);
-  ASSERT_EQ(dumps.size(), 4u);
+  ASSERT_EQ(dumps.size(), 5u);
   EXPECT_EQ(Texts(dumps[0], "Collections", "/Name"), kSets);
   EXPECT_EQ(Texts(dumps[0], "Collections", "/Collected"), (std::vector<std::string>{"0/4", "0/4", "0/4"}));
   EXPECT_EQ(Texts(dumps[0], "Collections", "/Preview", "sprite"),
@@ -158,7 +169,11 @@ quit
   EXPECT_EQ(Texts(dumps[1], "CollectionItem", "/Favorite", "sprite"),
             std::vector<std::string>{"sprites/heart-empty.png"});
   EXPECT_EQ(Texts(dumps[2], "CollectionItem", "/Favorite", "sprite"), std::vector<std::string>{"sprites/heart.png"});
-  EXPECT_EQ(Texts(dumps[3], "CollectionItem", "/Favorite", "sprite"),
+  // The favourites hold the subject now; its detail opened from there takes the heart back.
+  EXPECT_EQ(Requests(run.trace, "/api/subjects/favorites").size(), 1u);
+  EXPECT_EQ(Texts(dumps[3], "Favorites", "/Preview", "sprite"), std::vector<std::string>{"3.png"});
+  EXPECT_EQ(Texts(dumps[3], "Favorites", "/Favorite", "sprite"), std::vector<std::string>{"sprites/heart.png"});
+  EXPECT_EQ(Texts(dumps[4], "CollectionItem", "/Favorite", "sprite"),
             std::vector<std::string>{"sprites/heart-empty.png"});
   std::vector<std::string> actions;
   for (const json& r : RequestsContaining(run.trace, "/actions/"))
