@@ -148,9 +148,10 @@ quit
   ASSERT_EQ(run.code, 0) << run.err;
 
   const auto sets = Requests(run.trace, "/api/sets");
-  ASSERT_EQ(sets.size(), 2u);
+  ASSERT_EQ(sets.size(), 3u);  // refused, repeated; again when the collections show once more
   EXPECT_EQ(sets[0]["status"], 401);
   EXPECT_EQ(sets[1]["status"], 200);
+  EXPECT_EQ(sets[2]["status"], 200);
   EXPECT_EQ(Requests(run.trace, "/oauth/token").size(), 2u);  // the sign-in, then the refresh
 
   const auto dumps = Dumps(run);
