@@ -120,6 +120,8 @@ TEST_F(AdapterListTest, ServerFailuresFireTheFailureAndKeepWhatIsShown) {
       {"empty body", {.status = 200, .body = ""}, "Get list data failed"},
       {"not JSON", {.status = 200, .body = "[{\"id\": 1, "}, "does not parse"},
       {"record without its required id", {.status = 200, .body = R"([{"name": "x"}])"}, "required member 'id'"},
+      {"null for a record", {.status = 200, .body = R"([{"id": 1}, null])"}, "holds null instead of a record"},
+      {"not an array", {.status = 200, .body = R"({"id": 1})"}, "does not parse"},
   };
   for (const Case& c : cases) {
     log.clear();
