@@ -61,11 +61,12 @@ int Main(int argc, char** argv) {
     auto limit = collector.times.find(p.limit);
     if (limit == collector.times.end() || limit->second <= 0) continue;
     const double ratio = ours->second / limit->second;
-    const bool ok = ratio <= p.goal;
+    const bool reportedOnly = p.goal <= 0;  // a ratio shown beside the others, with no goal
+    const bool ok = reportedOnly || ratio <= p.goal;
     missed |= !ok;
     std::printf("%-58s %11.1f %-2s %11.1f %-2s %8.2f %7s%s\n", p.figure.c_str(), ours->second,
                 collector.unitOf[p.ours].c_str(), limit->second, collector.unitOf[p.limit].c_str(), ratio,
-                ("<=" + std::to_string(p.goal).substr(0, 4)).c_str(), ok ? "" : "  MISSED");
+                reportedOnly ? "reported" : ("<=" + std::to_string(p.goal).substr(0, 4)).c_str(), ok ? "" : "  MISSED");
   }
   return missed && std::getenv("COMPANION_BENCH_STRICT") ? 2 : 0;
 }

@@ -35,8 +35,10 @@ std::string ReadText(const fs::path& path) {
 }
 
 // Every scene and template file of a folder checked, the templates registered (scenes place
-// them); the scenes built (not loaded, so nothing starts) under `holder`.
-void BuildScenes(const fs::path& folder, engine::GameObject* holder) {
+// them); the scenes built (not loaded, so nothing starts) under `holder`, and, when `instances` is
+// given, one instance of every template under it (named as its instances are: the last part of
+// its path).
+void BuildScenes(const fs::path& folder, engine::GameObject* holder, engine::GameObject* instances = nullptr) {
   runtime::FolderAssets assets(folder.string());
   std::vector<fs::path> scenes, templates;
   for (auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -47,6 +49,7 @@ void BuildScenes(const fs::path& folder, engine::GameObject* holder) {
   for (const fs::path& path : templates) {
     auto loaded = runtime::LoadTemplateFile(path.filename().string(), ReadText(path), &assets);
     EXPECT_TRUE(loaded) << loaded.Error();
+    if (loaded && instances) engine::Resources::Instantiate(*loaded, instances);
   }
   for (const fs::path& path : scenes) {
     auto file = runtime::ReadContentFile(path.filename().string(), ReadText(path), &assets);
@@ -56,6 +59,31 @@ void BuildScenes(const fs::path& folder, engine::GameObject* holder) {
     EXPECT_TRUE(uses) << uses.Error();
     file->BuildUnder(*engine::GameObject::Create(file->name, holder));
   }
+}
+
+// The object at `path` in the built scenes; a part of the path that names no object there may
+// be an element a list makes at run time from a template ("GameElement" or "GameElement_3"),
+// and the rest of the path is then looked up in that template.
+engine::GameObject* FindInContent(const engine::GameObject* scenes, const engine::GameObject* templates,
+                                  const std::string& path) {
+  for (auto& scene : scenes->children())
+    if (auto* go = scene->Find(path)) return go;
+  for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string rest = path.substr(slash + 1);
+    std::string element = rest.substr(0, rest.find('/'));
+    if (const auto place = element.find('_'); place != std::string::npos) element.resize(place);
+    const engine::GameObject* root = templates->Find(element);
+    if (!root) continue;
+    const bool parentExists = [&] {
+      for (auto& scene : scenes->children())
+        if (scene->Find(path.substr(0, slash))) return true;
+      return false;
+    }();
+    if (!parentExists) continue;
+    if (rest.find('/') == std::string::npos) return const_cast<engine::GameObject*>(root);
+    if (auto* found = root->Find(rest.substr(rest.find('/') + 1))) return found;
+  }
+  return nullptr;
 }
 
 TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
@@ -70,7 +98,10 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
   engine::GameObject* scenes = engine::GameObject::Create("Scenes");
   scenes->SetActive(false);
   BuildScenes(kSource / "content", scenes);
-  for (auto& bundle : fs::directory_iterator(kSource / "devserver/seed/bundles")) BuildScenes(bundle.path(), scenes);
+  engine::GameObject* templates = engine::GameObject::Create("Templates");
+  templates->SetActive(false);
+  for (auto& bundle : fs::directory_iterator(kSource / "devserver/seed/bundles"))
+    BuildScenes(bundle.path(), scenes, templates);
   EXPECT_NE(scenes->Find("Loading"), nullptr);
   EXPECT_NE(scenes->Find("Main"), nullptr);
   // The template-scene catalogue reads, and every view a listener waits for is a view of the content.
@@ -92,7 +123,7 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
     for (auto& view : button->listeners) EXPECT_TRUE(views.count(view.ToString())) << view.ToString();
 
   // The paths that scenario scripts and end-to-end tests press and type into.
-  static const std::regex command(R"((press|type) (Canvas/[A-Za-z0-9/]+))");
+  static const std::regex command(R"((press|type) (Canvas/[A-Za-z0-9_/]+))");
   std::set<std::pair<std::string, std::string>> used;
   for (const char* folder : {"tests/e2e", "scripts"})
     for (auto& entry : fs::recursive_directory_iterator(kSource / folder)) {
@@ -113,9 +144,7 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
     elements.push_back(made);
   }
   for (auto& [verb, path] : used) {
-    engine::GameObject* go = nullptr;
-    for (auto& scene : scenes->children())
-      if (!go) go = scene->Find(path);
+    engine::GameObject* go = FindInContent(scenes, templates, path);
     ASSERT_NE(go, nullptr) << path;
     if (verb == "type")
       EXPECT_NE(go->GetComponent<engine::InputField>(), nullptr) << path;

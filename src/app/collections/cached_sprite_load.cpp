@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "TesmarGroup.Cache/custom_cache.h"
-#include "TesmarGroup.Utility/extension_methods.h"
+#include "TesmarGroup.Cache/online_sprite_resource.h"
 #include "platform/engine/debug.h"
 #include "platform/web.h"
 
@@ -34,7 +34,7 @@ engine::Task<void> CachedSpriteLoad::Run(CachedSpriteLoad* self, std::shared_ptr
     try {
       const auto* handler = request.downloadHandler();
       if (handler && handler->texture()) {
-        self->_sprite = ExtensionMethods::ToSprite(handler->texture());
+        self->_sprite = OnlineSpriteResource::NamedSprite(handler->texture(), OnlineSpriteResource::PictureName(url));
         // Bytes that came from the cached file are there already.
         if (!cached) CustomCache::SaveInCache(handler->data(), url, 0);
       } else {

@@ -10,6 +10,8 @@
 //
 // In content, `prefab` names the element's template by its content path ("Games/GameElement"),
 // and `contentParent` the object new elements go under (the list's own object when left out).
+// Elements are named after the template, the second and later with their place: "GameElement",
+// "GameElement_2", ... so that each has a path of its own.
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -56,6 +58,8 @@ class BaseAdapterList : public engine::Component {
       if (i >= listOfElements.size()) {
         TElement* created = CreateElement();
         if (!created) break;  // no template to make it from: logged, the rest cannot be shown
+        // "Element", "Element_2", "Element_3"...: every element has its own path.
+        if (i > 0) created->gameObject()->set_name(created->gameObject()->name() + "_" + std::to_string(i + 1));
         listOfElements.emplace_back(created);
       }
       if (TElement* element = listOfElements[i].Get()) {

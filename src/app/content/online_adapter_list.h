@@ -6,6 +6,7 @@
 // Of two fetches that overlap, the newer one fills the list: an older answer that arrives later
 // is dropped. An answer is stored as the offline copy only once it parsed, and an answer that
 // does not parse fails like a server error.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -119,11 +120,10 @@ class OnlineAdapterList : public BaseAdapterList<TElement, TData> {
 
   // The records of an answer, each shared so that elements can hold them.
   static json::Result<Records> ParseRecords(std::string_view text) {
-    json::Result<std::vector<TData>> read = json::DeserializeArray<TData>(text);
-    if (!read) return json::Status::Failure(read.Error());
-    Records records;
-    records.reserve(read->size());
-    for (TData& record : *read) records.push_back(std::make_shared<TData>(std::move(record)));
+    json::Result<Records> records = json::DeserializeArray<std::shared_ptr<TData>>(text);
+    // A null in the array is no record to show.
+    if (records && std::find(records->begin(), records->end(), nullptr) != records->end())
+      return json::Status::Failure("the list holds null instead of a record");
     return records;
   }
 

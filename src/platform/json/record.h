@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -209,6 +210,32 @@ struct Codec<std::optional<T>> {
     }
   }
   static bool IsNull(const std::optional<T>& value) { return !value.has_value(); }
+};
+
+// A shared record: null reads as none; anything else into a new object, so that holders of the
+// old one keep it unchanged.
+template <class T>
+struct Codec<std::shared_ptr<T>> {
+  static Status Read(ValueReader& reader, std::shared_ptr<T>& out) {
+    ValueKind kind = ValueKind::Null;
+    if (Status status = reader.GetKind(kind); !status) return status;
+    if (kind == ValueKind::Null) {
+      out.reset();
+      return reader.Skip();
+    }
+    auto fresh = std::make_shared<T>();
+    if (Status status = Codec<T>::Read(reader, *fresh); !status) return status;
+    out = std::move(fresh);
+    return {};
+  }
+  static void Write(Writer& writer, const std::shared_ptr<T>& value, const WriteOptions& options) {
+    if (value) {
+      Codec<T>::Write(writer, *value, options);
+    } else {
+      writer.Null();
+    }
+  }
+  static bool IsNull(const std::shared_ptr<T>& value) { return value == nullptr; }
 };
 
 // A list is replaced as a whole; null reads as an empty list.

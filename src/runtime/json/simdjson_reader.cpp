@@ -60,10 +60,15 @@ class OnDemandReader final : public ValueReader {
  public:
   OnDemandReader(V& value, std::size_t depth) : _value(value), _depth(depth) {}
 
+  // Asked by the codec and again by the read it chooses: looked up once.
   Status GetKind(ValueKind& kind) override {
-    ondemand::json_type type;
-    if (auto error = _value.type().get(type)) return Malformed(error);
-    kind = KindOf(type);
+    if (!_kindKnown) {
+      ondemand::json_type type;
+      if (auto error = _value.type().get(type)) return Malformed(error);
+      _kind = KindOf(type);
+      _kindKnown = true;
+    }
+    kind = _kind;
     return {};
   }
 
@@ -75,8 +80,10 @@ class OnDemandReader final : public ValueReader {
 
   Status ReadInt64(std::int64_t& out) override {
     if (Status status = Expect(ValueKind::Number, "an integer"); !status) return status;
-    std::string_view token = TrimRight(RawToken(_value));
-    return Integer(_value.get_int64().get(out), token);
+    // The token is only needed to say what failed; the value keeps its start when a read fails.
+    const auto error = _value.get_int64().get(out);
+    if (error == simdjson::SUCCESS) return {};
+    return Integer(error, TrimRight(RawToken(_value)));
   }
 
   Status ReadUInt64(std::uint64_t& out) override {
@@ -198,8 +205,9 @@ class OnDemandReader final : public ValueReader {
 
  private:
   Status Expect(ValueKind expected, const char* name) {
-    ValueKind kind = ValueKind::Null;
-    if (Status status = GetKind(kind); !status) return status;
+    ValueKind kind = _kind;
+    if (!_kindKnown)
+      if (Status status = GetKind(kind); !status) return status;
     if (kind != expected) return TypeMismatch(name, kind);
     return {};
   }
@@ -215,6 +223,8 @@ class OnDemandReader final : public ValueReader {
 
   V& _value;
   std::size_t _depth;
+  ValueKind _kind = ValueKind::Null;
+  bool _kindKnown = false;
 };
 
 // One parser and padded buffer per thread, reused; a nested parse gets its own.

@@ -36,6 +36,8 @@ TEST_F(AdapterListTest, FillingReusesElementsAndLeavesTheRestAsTheyWere) {
   EXPECT_EQ(list->listOfElements[2].Get(), third);  // reused, not made again
   EXPECT_EQ(third->initialized, 2);
   EXPECT_EQ(list->gameObject()->childCount(), 5);
+  EXPECT_EQ(list->listOfElements[0]->gameObject()->name(), "ItemElement");
+  EXPECT_EQ(list->listOfElements[4]->gameObject()->name(), "ItemElement_5");
 
   // Two records: the first two are filled again, the others keep their old content and stay shown.
   list->SetupElements(Records({"x", "y"}));
@@ -118,6 +120,8 @@ TEST_F(AdapterListTest, ServerFailuresFireTheFailureAndKeepWhatIsShown) {
       {"empty body", {.status = 200, .body = ""}, "Get list data failed"},
       {"not JSON", {.status = 200, .body = "[{\"id\": 1, "}, "does not parse"},
       {"record without its required id", {.status = 200, .body = R"([{"name": "x"}])"}, "required member 'id'"},
+      {"null for a record", {.status = 200, .body = R"([{"id": 1}, null])"}, "holds null instead of a record"},
+      {"not an array", {.status = 200, .body = R"({"id": 1})"}, "does not parse"},
   };
   for (const Case& c : cases) {
     log.clear();
