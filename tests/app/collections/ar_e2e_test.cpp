@@ -129,9 +129,12 @@ TEST_F(ArView, FourScannedChaptersWinTheirStagesAndTheChapterListShowsThemOpened
   const auto screens = e2e::All(run.trace, "screen");
   ASSERT_FALSE(screens.empty());
   std::vector<std::string> pictures;
-  for (const json& c : screens.back()["controls"])
-    if (c.value("path", "") == "Canvas/TaleCollection/Chapters/TaleCollectionElement/Preview")
-      pictures.push_back(c.value("sprite", ""));
+  // Elements after the first carry their place in the name: TaleCollectionElement_2, _3, ...
+  const std::string prefix = "Canvas/TaleCollection/Chapters/TaleCollectionElement";
+  for (const json& c : screens.back()["controls"]) {
+    const std::string path = c.value("path", "");
+    if (path.starts_with(prefix) && path.ends_with("/Preview")) pictures.push_back(c.value("sprite", ""));
+  }
   EXPECT_EQ(pictures, (std::vector<std::string>{"sprites/tales/chapter1.png", "sprites/tales/chapter2.png",
                                                 "sprites/tales/chapter3.png", "sprites/tales/chapter4.png",
                                                 "sprites/tales/chapter-locked.png"}));
