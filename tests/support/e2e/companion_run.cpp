@@ -20,10 +20,20 @@ until event RegistrationSuccess
 until status Authorize
 )";
 
+namespace {
+
+// A member's text; a number or a missing member reads as empty (a prefs record's value may be a number).
+std::string TextAt(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
 const json* Find(const std::vector<json>& trace, const std::string& kind, const std::string& name,
                  const std::string& action) {
   for (auto& r : trace)
-    if (r.value("kind", "") == kind && (r.value("name", "") == name || r.value("value", "") == name) &&
+    if (r.value("kind", "") == kind && (TextAt(r, "name") == name || TextAt(r, "value") == name) &&
         (action.empty() || r.value("action", "") == action))
       return &r;
   return nullptr;
