@@ -5,150 +5,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "devserver/server.h"
+#include "e2e/companion_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using e2e::Find;
+using e2e::Has;
+using e2e::json;
+using e2e::Quote;
+using e2e::ReadAll;
+using e2e::RunResult;
 
-fs::path FreshFolder() {
-  std::random_device rd;
-  fs::path dir = fs::temp_directory_path() / ("companion-e2e-" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::vector<json> ReadTrace(const fs::path& file) {
-  std::vector<json> records;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    auto j = json::parse(line, nullptr, false);
-    if (!j.is_discarded()) records.push_back(std::move(j));
-  }
-  return records;
-}
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct RunResult {
-  int code = -1;
-  std::vector<json> trace;
-  std::string traceText;
-  std::string err;
-};
-
-class CompanionEndToEnd : public ::testing::Test {
+class CompanionEndToEnd : public e2e::CompanionRun {
  protected:
-  void StartServer(const std::string& androidVersion = "0.1.0") {
-    devserver::ServerOptions o;
-    o.dataDir = _folder / "server";
-    o.contentDir = *_content;
-    o.passwordIterations = 1000;
-    o.androidVersion = androidVersion;
-    _server = std::make_unique<devserver::Server>(o);
-    _server->Start();
-    _config = _server->AppConfig();
-    std::ofstream(_folder / "app.json") << _config.dump();
-  }
-  void TearDown() override {
-    if (_server) _server->Stop();
-    std::error_code ignored;
-    if (!HasFailure()) fs::remove_all(_folder, ignored);
-  }
+  // The whole seed, its notification popups included, as a real install meets it.
+  CompanionEndToEnd() { withNotifications = true; }
 
-  // `launcher` runs the executable: by default a killing time-out, so that a stuck run cannot hold
-  // the test (scenarios bound their own waits).
-  std::string Command(const fs::path& trace, const fs::path& err, const std::string& launcher = {}) const {
-    return (launcher.empty() ? "timeout -s KILL 90 " + Quote(COMPANION_EXE) : launcher) + " --config " +
-           Quote(_folder / "app.json") + " --data-dir " + Quote(_folder / "data") + " --fps 120 --trace " +
-           Quote(trace) + " 2>" + Quote(err);
-  }
-
-  RunResult RunScript(const std::string& script, const std::string& options = {}, const std::string& launcher = {}) {
-    const int n = ++_runs;
-    const fs::path file = _folder / ("scenario-" + std::to_string(n) + ".txt");
-    const fs::path trace = _folder / ("trace-" + std::to_string(n) + ".jsonl");
-    const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
-    std::ofstream(file) << script;
-    RunResult r;
-    const int status = std::system(
-        (Command(trace, err, launcher) + " " + options + " --script " + Quote(file) + " >/dev/null").c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.trace = ReadTrace(trace);
-    r.traceText = ReadAll(trace);
-    r.err = ReadAll(err);
-    return r;
-  }
-
-  std::string Pin() const {
-    fs::path newest;
-    for (auto& e : fs::directory_iterator(_server->OutboxDir()))
-      if (e.path().filename().string().ends_with("-restore-pin.json") && (newest.empty() || e.path() > newest))
-        newest = e.path();
-    if (newest.empty()) return {};
-    std::ifstream in(newest);
-    return json::parse(in).value("pin", std::string());
-  }
-
-  static const json* Find(const std::vector<json>& trace, const std::string& kind, const std::string& name,
-                          const std::string& action = {}) {
-    for (auto& r : trace)
-      if (r.value("kind", "") == kind && (r.value("name", "") == name || r.value("value", "") == name) &&
-          (action.empty() || r.value("action", "") == action))
-        return &r;
-    return nullptr;
-  }
-  static bool Has(const std::vector<json>& trace, const std::string& kind, const std::string& name,
-                  const std::string& action = {}) {
-    return Find(trace, kind, name, action) != nullptr;
-  }
   void ExpectNoSecrets(const std::string& text, const std::vector<std::string>& passwords) {
     for (const char* key : {"client_secret", "admin_password", "pass_phrase"}) {
-      const std::string value = _config.value(key, "");
+      const std::string value = Config().value(key, "");
       ASSERT_FALSE(value.empty()) << key;
       EXPECT_EQ(text.find(value), std::string::npos) << key << " appears in the trace";
     }
     for (auto& p : passwords) EXPECT_EQ(text.find(p), std::string::npos) << "a password appears in the trace";
   }
-
-  static void SetUpTestSuite() {
-    _content = new fs::path(FreshFolder() / "content");
-    const std::string command =
-        std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") + Quote(*_content) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "the seed script failed";
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(_content->parent_path(), ignored);
-    delete _content;
-  }
-
-  static inline fs::path* _content = nullptr;
-  fs::path _folder = FreshFolder();
-  std::unique_ptr<devserver::Server> _server;
-  json _config;
-  int _runs = 0;
 };
 
 // Width and height from a PNG's header chunk.
@@ -162,18 +48,7 @@ std::pair<int, int> PngSize(const fs::path& file) {
   return {be(16), be(20)};
 }
 
-constexpr const char* kSignUp = R"(
-until view Onboarding
-press Canvas/Onboarding/Next
-until view Registrate
-type Canvas/Registrate/Username ivan_petrov
-type Canvas/Registrate/Email ivan.petrov@mail.ru
-type Canvas/Registrate/Password Zv3zdочка-42
-press Canvas/Registrate/SignUp
-until event RegistrationSuccess
-until status Authorize
-quit
-)";
+const std::string kSignUp = std::string(e2e::kSignUp) + "quit\n";
 
 TEST_F(CompanionEndToEnd, FreshInstallSignsUpAndARestartRestoresTheAccount) {
   StartServer();
@@ -209,13 +84,13 @@ TEST_F(CompanionEndToEnd, FreshInstallSignsUpAndARestartRestoresTheAccount) {
 
 TEST_F(CompanionEndToEnd, AScreenshotAfterOnboardingReadsAsTheGreeting) {
   StartServer();
-  const fs::path shot = _folder / "onboarding.png";
+  const fs::path shot = Folder() / "onboarding.png";
   RunResult r = RunScript("until view Onboarding\nwait 0.5\nscreenshot " + shot.string() + "\nquit\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(PngSize(shot), std::make_pair(1080, 1920));
 
   // The host's screen size is the screenshot's; a folder that cannot be written fails the line.
-  const fs::path small = _folder / "small.png";
+  const fs::path small = Folder() / "small.png";
   RunResult sized = RunScript("until scene Main\nscreenshot " + small.string() + "\nquit\n", "--screen 540x960");
   ASSERT_EQ(sized.code, 0) << sized.err;
   EXPECT_EQ(PngSize(small), std::make_pair(540, 960));
@@ -225,7 +100,7 @@ TEST_F(CompanionEndToEnd, AScreenshotAfterOnboardingReadsAsTheGreeting) {
 
   if (std::system("command -v tesseract >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "tesseract is not installed: the greeting is not read back from the screenshot";
-  const fs::path text = _folder / "ocr.txt";
+  const fs::path text = Folder() / "ocr.txt";
   ASSERT_EQ(std::system(("tesseract " + Quote(shot) + " - -l rus >" + Quote(text) + " 2>/dev/null").c_str()), 0);
   EXPECT_NE(ReadAll(text).find("Добро пожаловать!"), std::string::npos) << ReadAll(text);
 }
@@ -234,7 +109,7 @@ TEST_F(CompanionEndToEnd, TheDesktopWindowSignsUpAFreshInstallOnAVirtualDisplay)
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb): the desktop window is not tried";
   StartServer();
-  const fs::path shot = _folder / "main.png";
+  const fs::path shot = Folder() / "main.png";
   // The buttons are tapped through the pointer at their rects in the window's layout, as soon as
   // their view begins to show.
   const std::string script = R"(
@@ -253,9 +128,9 @@ screenshot )" + shot.string() +
   // (sanitizer builds) is off for the window alone: the system libraries SDL loads for a display
   // (D-Bus, the X client, unloaded again at exit) leave allocations it cannot attribute; the
   // headless runs check the host's own code.
-  RunResult r =
-      RunScript(script, {},
-                "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 timeout 90 xvfb-run -a " + Quote(COMPANION_DESKTOP_EXE));
+  RunResult r = RunScript(script, {.env = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+                                   .launcher = "timeout 90 xvfb-run -a",
+                                   .exe = e2e::kDesktopExe});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(Has(r.trace, "view", "Sunflower", "show"));
   EXPECT_EQ(PngSize(shot), std::make_pair(1080, 1920));
@@ -284,7 +159,7 @@ until view Onboarding
 }
 
 TEST_F(CompanionEndToEnd, APublishedNewerVersionShowsUpdateApp) {
-  StartServer("9.0.0");
+  StartServer([](devserver::ServerOptions& o) { o.androidVersion = "9.0.0"; });
   // Both waits look at everything since the start; after `back` only new records count.
   RunResult r = RunScript("until view Onboarding\nuntil popup UpdateApp\nback\nuntil popup UpdateApp 2\n");
   ASSERT_EQ(r.code, 0) << r.err;
@@ -297,13 +172,9 @@ TEST_F(CompanionEndToEnd, APublishedNewerVersionShowsUpdateApp) {
 // A seeded run steps exactly 1/fps of game time per frame, however long a frame takes for real.
 TEST_F(CompanionEndToEnd, ASeededRunStepsAFixedFrameTime) {
   StartServer();
-  const fs::path file = _folder / "scenario-seeded.txt";
-  const fs::path trace = _folder / "trace-seeded.jsonl";
-  const fs::path err = _folder / "stderr-seeded.txt";
-  std::ofstream(file) << "until scene Main\nwait 0.25\nevent AfterTheWait\nquit\n";
-  const int status = std::system((Command(trace, err) + " --seed 7 --script " + Quote(file) + " >/dev/null").c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(err);
-  const auto records = ReadTrace(trace);
+  const RunResult run = RunScript("until scene Main\nwait 0.25\nevent AfterTheWait\nquit\n", "--seed 7");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const auto& records = run.trace;
   ASSERT_GT(records.size(), 3u);
   for (const auto& r : records) {
     const int64_t frame = r["frame"].get<int64_t>();
@@ -343,43 +214,29 @@ TEST_F(CompanionEndToEnd, PasswordRecoveryWithThePinFromTheOutbox) {
   StartServer();
   ASSERT_EQ(RunScript(kSignUp).code, 0);
 
-  const fs::path trace = _folder / "trace-interactive.jsonl";
-  const fs::path err = _folder / "stderr-interactive.txt";
-  FILE* session = popen((Command(trace, err) + " >/dev/null").c_str(), "w");
-  ASSERT_NE(session, nullptr);
-  auto send = [&](const std::string& lines) {
-    std::fputs(lines.c_str(), session);
-    std::fflush(session);
-  };
-  auto waitFor = [&](const std::string& kind, const std::string& name) {
-    for (int i = 0; i < 400; ++i) {
-      if (Has(ReadTrace(trace), kind, name)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-
-  send(
+  auto session = StartSession();
+  ASSERT_TRUE(session->started());
+  session->Send(
       "until view Sunflower\npress Canvas/Sunflower/Logout\nuntil view Registrate\n"
       "press Canvas/Registrate/ToLogin\npress Canvas/Login/Forgot\n"
       "type Canvas/RequireRestorePassword/Email ivan.petrov@mail.ru\npress Canvas/RequireRestorePassword/Send\n");
-  ASSERT_TRUE(waitFor("event", "RequireRestoreSuccess"));
-  const std::string pin = Pin();
+  ASSERT_TRUE(session->WaitFor("event", "RequireRestoreSuccess"));
+  const std::string pin = OutboxPin();
   ASSERT_EQ(pin.size(), 6u);
-  send("type Canvas/ConfirmRestorePassword/Pin " + pin + "\npress Canvas/ConfirmRestorePassword/Confirm\n");
-  ASSERT_TRUE(waitFor("event", "ConfirmRestore"));
-  send(
+  session->Send("type Canvas/ConfirmRestorePassword/Pin " + pin + "\npress Canvas/ConfirmRestorePassword/Confirm\n");
+  ASSERT_TRUE(session->WaitFor("event", "ConfirmRestore"));
+  session->Send(
       "type Canvas/RestorePassword/Password Nov0e-parol\ntype Canvas/RestorePassword/PasswordConfirm Nov0e-parol\n"
       "press Canvas/RestorePassword/Save\n");
-  ASSERT_TRUE(waitFor("event", "RestoreSuc"));
-  send("type Canvas/Login/Username ivan_petrov\ntype Canvas/Login/Password Nov0e-parol\npress Canvas/Login/SignIn\n");
-  EXPECT_TRUE(waitFor("event", "LoginSuccess"));
-  EXPECT_TRUE(waitFor("status", "Authorize"));
-  send("quit\n");
-  const int status = pclose(session);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(err);
+  ASSERT_TRUE(session->WaitFor("event", "RestoreSuc"));
+  session->Send(
+      "type Canvas/Login/Username ivan_petrov\ntype Canvas/Login/Password Nov0e-parol\npress Canvas/Login/SignIn\n");
+  EXPECT_TRUE(session->WaitFor("event", "LoginSuccess"));
+  EXPECT_TRUE(session->WaitFor("status", "Authorize"));
+  session->Send("quit\n");
+  EXPECT_EQ(session->Close(), 0) << session->Err();
 
-  const std::string text = ReadAll(trace);
+  const std::string text = session->TraceText();
   ExpectNoSecrets(text, {"Zv3zdочка-42", "Nov0e-parol"});
   EXPECT_EQ(text.find("\"" + pin + "\""), std::string::npos) << "the pin appears in the trace";
 }
@@ -387,25 +244,25 @@ TEST_F(CompanionEndToEnd, PasswordRecoveryWithThePinFromTheOutbox) {
 // Starts that cannot work stop at once with one line naming the cause, before any frame.
 TEST_F(CompanionEndToEnd, BadStartsStopWithOneLine) {
   StartServer();
-  fs::create_directories(_folder / "empty-content");
-  std::ofstream(_folder / "not-a-ca.pem") << "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n";
-  json badCa = _config;
-  badCa["ca_file"] = (_folder / "not-a-ca.pem").string();
-  std::ofstream(_folder / "bad-ca.json") << badCa.dump();
-  std::ofstream(_folder / "quit.txt") << "quit\n";
+  fs::create_directories(Folder() / "empty-content");
+  std::ofstream(Folder() / "not-a-ca.pem") << "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n";
+  json badCa = Config();
+  badCa["ca_file"] = (Folder() / "not-a-ca.pem").string();
+  std::ofstream(Folder() / "bad-ca.json") << badCa.dump();
+  std::ofstream(Folder() / "quit.txt") << "quit\n";
 
   struct Case {
     std::string name, prefix, arguments, message;
   };
-  const std::string app = Quote(_folder / "app.json");
+  const std::string app = Quote(Folder() / "app.json");
   const std::vector<Case> cases = {
-      {"missing content folder", "", "--config " + app + " --content " + Quote(_folder / "no-such-folder"),
-       "companion: the content folder " + (_folder / "no-such-folder").string() + " does not exist"},
-      {"content folder without content", "", "--config " + app + " --content " + Quote(_folder / "empty-content"),
-       "companion: the content folder " + (_folder / "empty-content").string() +
+      {"missing content folder", "", "--config " + app + " --content " + Quote(Folder() / "no-such-folder"),
+       "companion: the content folder " + (Folder() / "no-such-folder").string() + " does not exist"},
+      {"content folder without content", "", "--config " + app + " --content " + Quote(Folder() / "empty-content"),
+       "companion: the content folder " + (Folder() / "empty-content").string() +
            " holds neither popups.json nor navigation.json"},
-      {"CA file without a certificate", "", "--config " + Quote(_folder / "bad-ca.json"),
-       "companion: ca_file " + (_folder / "not-a-ca.pem").string() + " holds no PEM certificate"},
+      {"CA file without a certificate", "", "--config " + Quote(Folder() / "bad-ca.json"),
+       "companion: ca_file " + (Folder() / "not-a-ca.pem").string() + " holds no PEM certificate"},
       {"negative --fps", "", "--config " + app + " --fps -5",
        "companion: --fps: frames per second must be 0 or more, not -5"},
       {"negative COMPANION_FPS", "COMPANION_FPS=-5 ", "--config " + app,
@@ -413,49 +270,34 @@ TEST_F(CompanionEndToEnd, BadStartsStopWithOneLine) {
       {"unknown option", "", "--config " + app + " --fsp 5", "companion: The following arguments were not expected: "},
   };
   for (const Case& c : cases) {
-    const fs::path err = _folder / "stderr-bad-start.txt";
-    const std::string command = c.prefix + "timeout -s KILL 30 " + Quote(COMPANION_EXE) + " " + c.arguments +
-                                " --data-dir " + Quote(_folder / "data") + " --script " + Quote(_folder / "quit.txt") +
+    const fs::path err = Folder() / "stderr-bad-start.txt";
+    const std::string command = c.prefix + "timeout -s KILL 30 " + Quote(e2e::kCompanionExe) + " " + c.arguments +
+                                " --data-dir " + Quote(DataDir()) + " --script " + Quote(Folder() / "quit.txt") +
                                 " >/dev/null 2>" + Quote(err);
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.name << ": status " << status;
+    EXPECT_EQ(e2e::Shell(command), 2) << c.name;
     const std::string text = ReadAll(err);
     EXPECT_EQ(text.find(c.message), 0u) << c.name << ": " << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.name << ": " << text;
   }
-  EXPECT_FALSE(fs::exists(_folder / "data" / "companion.log")) << "nothing of the run started";
+  EXPECT_FALSE(fs::exists(DataDir() / "companion.log")) << "nothing of the run started";
 }
 
 // Piped lines act as typed ones: the numbers of the last printed screen name its controls.
 TEST_F(CompanionEndToEnd, NumbersOfTheShownScreenPressItsButtons) {
   StartServer();
-  const fs::path trace = _folder / "trace-numbers.jsonl";
-  const fs::path err = _folder / "stderr-numbers.txt";
-  const fs::path out = _folder / "stdout-numbers.txt";
-  FILE* session = popen((Command(trace, err) + " >" + Quote(out)).c_str(), "w");
-  ASSERT_NE(session, nullptr);
-  auto send = [&](const std::string& lines) {
-    std::fputs(lines.c_str(), session);
-    std::fflush(session);
-  };
-  auto waitFor = [&](const fs::path& file, const std::string& text) {
-    for (int i = 0; i < 400; ++i) {
-      if (ReadAll(file).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  };
-  ASSERT_TRUE(waitFor(out, "1) [Начать]   Canvas/Onboarding/Next")) << ReadAll(out);
-  send("press 1\n");
-  ASSERT_TRUE(waitFor(out, "=== Main/Registrate ===")) << ReadAll(out);
-  EXPECT_TRUE(Has(ReadTrace(trace), "view", "Registrate", "show"));
-  ASSERT_TRUE(waitFor(out, "8) [У меня уже есть аккаунт]   Canvas/Registrate/ToLogin")) << ReadAll(out);
-  send("press 1\npress 99\ntype 8 text\npress 8\n");
-  EXPECT_TRUE(waitFor(trace, "\"Login\"")) << ReadAll(out);
-  send("quit\n");
-  const int status = pclose(session);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(err);
-  const std::string text = ReadAll(out);
+  auto session = StartSession();
+  ASSERT_TRUE(session->started());
+  ASSERT_TRUE(session->WaitForOutput("1) [Начать]   Canvas/Onboarding/Next")) << session->Output();
+  session->Send("press 1\n");
+  ASSERT_TRUE(session->WaitForOutput("=== Main/Registrate ===")) << session->Output();
+  EXPECT_TRUE(Has(session->Trace(), "view", "Registrate", "show"));
+  ASSERT_TRUE(session->WaitForOutput("8) [У меня уже есть аккаунт]   Canvas/Registrate/ToLogin")) << session->Output();
+  session->Send("press 1\npress 99\ntype 8 text\npress 8\n");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return session->TraceText().find("\"Login\"") != std::string::npos; }))
+      << session->Output();
+  session->Send("quit\n");
+  EXPECT_EQ(session->Close(), 0) << session->Err();
+  const std::string text = session->Output();
   for (const char* error : {"! control 1 is an input field: type 1 TEXT", "! no control number 99 on the screen",
                             "! control 8 is not an input field"})
     EXPECT_NE(text.find(error), std::string::npos) << error;
@@ -479,7 +321,7 @@ TEST_F(CompanionEndToEnd, AFreshStartOnASlowLineShowsTheDownloadInMegabytes) {
   devserver::FaultConfig slow;
   slow.bandwidthBytesPerSecond = 700000;
   slow.bandwidthPathPrefix = "/storage/addressables/Android/";
-  _server->SetFaults(slow);
+  Server().SetFaults(slow);
   RunResult r = RunScript(R"(
 expect мб из 2.00мб
 dump
@@ -520,7 +362,7 @@ TEST_F(CompanionEndToEnd, ACorruptedBundleIsRefusedAndTheRetryOpensTheFirstScene
   devserver::FaultConfig cut;
   cut.unparsableNext = 1;
   cut.pathPrefix = "/storage/addressables/Android/main";
-  _server->SetFaults(cut);
+  Server().SetFaults(cut);
   RunResult r = RunScript(R"(
 until popup TextOkeyPopup 30
 expect Не удалось загрузить ресурсы

@@ -2,12 +2,17 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace e2e {
+
+const char* const kCompanionExe = COMPANION_EXE;
+const char* const kDesktopExe = COMPANION_DESKTOP_EXE;
 
 const char* const kSignUp = R"(until view Onboarding
 press Canvas/Onboarding/Next
@@ -85,9 +90,7 @@ fs::path FreshFolder(const std::string& prefix) {
   return dir;
 }
 
-namespace {
-
-std::vector<json> ReadTrace(const fs::path& file) {
+std::vector<json> ReadRecords(const fs::path& file) {
   std::vector<json> records;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
@@ -98,7 +101,47 @@ std::vector<json> ReadTrace(const fs::path& file) {
   return records;
 }
 
-}  // namespace
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool WaitUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 400; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+Session::Session(const std::string& command, fs::path trace, fs::path out, fs::path err)
+    : _trace(std::move(trace)),
+      _out(std::move(out)),
+      _err(std::move(err)),
+      _pipe(popen((command + " >" + Quote(_out)).c_str(), "w")) {}
+
+Session::~Session() {
+  if (_pipe) Close();
+}
+
+void Session::Send(const std::string& lines) {
+  std::fputs(lines.c_str(), _pipe);
+  std::fflush(_pipe);
+}
+
+bool Session::WaitFor(const std::string& kind, const std::string& name, const std::string& action) const {
+  return WaitUntil([&] { return Has(Trace(), kind, name, action); });
+}
+
+bool Session::WaitForOutput(const std::string& text) const {
+  return WaitUntil([&] { return Output().find(text) != std::string::npos; });
+}
+
+int Session::Close() {
+  const int status = pclose(_pipe);
+  _pipe = nullptr;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 void CompanionRun::SetUpTestSuite() {
   _content = new fs::path(FreshFolder("companion-seed-") / "content");
@@ -122,7 +165,7 @@ void CompanionRun::TearDown() {
   StopServer();
   std::error_code ignored;
   // A failed test keeps its folder (scenarios, traces, stderr) for a look.
-  if (!HasFailure())
+  if (!HasFailure() && !std::getenv("KEEP"))
     fs::remove_all(_folder, ignored);
   else
     std::fprintf(stderr, "kept the run folder %s\n", _folder.c_str());
@@ -136,7 +179,11 @@ void CompanionRun::StartServer(const std::function<void(devserver::ServerOptions
   if (adjust) adjust(o);
   _server = std::make_unique<devserver::Server>(o);
   _server->Start();
-  _config = _server->AppConfig();
+  WriteConfig(_server->AppConfig());
+}
+
+void CompanionRun::WriteConfig(const json& config) {
+  _config = config;
   std::ofstream(_folder / "app.json") << _config.dump();
 }
 
@@ -144,23 +191,49 @@ void CompanionRun::StopServer() {
   if (_server) _server->Stop();
 }
 
+std::string CompanionRun::Command(const RunOptions& o, const fs::path& trace, const fs::path& err) const {
+  std::string command = o.env.empty() ? std::string() : o.env + " ";
+  command += o.launcher.empty() ? "timeout -s KILL " + std::to_string(o.timeoutSeconds) : o.launcher;
+  return command + " " + Quote(o.exe.empty() ? fs::path(kCompanionExe) : o.exe) + " --config " +
+         Quote(_folder / "app.json") + " --data-dir " + Quote(o.dataDir.empty() ? DataDir() : o.dataDir) +
+         " --fps 120 --trace " + Quote(trace) + " " + o.args + " 2>" + Quote(err);
+}
+
 RunResult CompanionRun::RunScript(const std::string& script, const std::string& extraArgs, int timeoutSeconds) {
-  const int n = ++_runs;
-  const fs::path file = _folder / ("scenario-" + std::to_string(n) + ".txt");
-  const fs::path trace = _folder / ("trace-" + std::to_string(n) + ".jsonl");
-  const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
+  return RunScript(script, RunOptions{.args = extraArgs, .timeoutSeconds = timeoutSeconds});
+}
+
+RunResult CompanionRun::RunScript(const std::string& script, const RunOptions& options) {
+  const std::string n = std::to_string(++_runs);
+  const fs::path file = _folder / ("scenario-" + n + ".txt");
+  const fs::path trace = _folder / ("trace-" + n + ".jsonl");
+  const fs::path err = _folder / ("stderr-" + n + ".txt");
   std::ofstream(file) << script;
-  const std::string command = "timeout -s KILL " + std::to_string(timeoutSeconds) + " " + Quote(COMPANION_EXE) +
-                              " --config " + Quote(_folder / "app.json") + " --data-dir " + Quote(DataDir()) +
-                              " --fps 120 --trace " + Quote(trace) + " " + extraArgs + " --script " + Quote(file) +
-                              " 2>" + Quote(err) + " >/dev/null";
   RunResult r;
-  const int status = std::system(command.c_str());
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.trace = ReadTrace(trace);
+  r.code = Shell(Command(options, trace, err) + " --script " + Quote(file) + " >/dev/null");
+  r.trace = ReadRecords(trace);
   r.traceText = ReadAll(trace);
   r.err = ReadAll(err);
   return r;
+}
+
+std::unique_ptr<Session> CompanionRun::StartSession(const RunOptions& options) {
+  const std::string n = std::to_string(++_runs);
+  const fs::path trace = _folder / ("trace-" + n + ".jsonl");
+  const fs::path out = _folder / ("stdout-" + n + ".txt");
+  const fs::path err = _folder / ("stderr-" + n + ".txt");
+  return std::make_unique<Session>(Command(options, trace, err), trace, out, err);
+}
+
+std::string CompanionRun::OutboxPin() const {
+  // Mail files are named by the millisecond they were written, so the newest sorts last.
+  fs::path newest;
+  for (auto& e : fs::directory_iterator(_server->OutboxDir()))
+    if (e.path().filename().string().ends_with("-restore-pin.json") && (newest.empty() || e.path() > newest))
+      newest = e.path();
+  if (newest.empty()) return {};
+  std::ifstream in(newest);
+  return json::parse(in).value("pin", std::string());
 }
 
 }  // namespace e2e
