@@ -128,9 +128,9 @@ screenshot )" + shot.string() +
   // (sanitizer builds) is off for the window alone: the system libraries SDL loads for a display
   // (D-Bus, the X client, unloaded again at exit) leave allocations it cannot attribute; the
   // headless runs check the host's own code.
-  RunResult r = RunScript(script, {.env = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
-                                   .launcher = "timeout 90 xvfb-run -a",
-                                   .exe = e2e::kDesktopExe});
+  RunResult r = RunScriptWith(script, {.env = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1",
+                                       .launcher = "timeout 90 xvfb-run -a",
+                                       .exe = e2e::kDesktopExe});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(Has(r.trace, "view", "Sunflower", "show"));
   EXPECT_EQ(PngSize(shot), std::make_pair(1080, 1920));

@@ -4,75 +4,30 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "devserver/server.h"
+#include "e2e/companion_run.h"
 #include "tests/support/https/https_server.h"
 #include "tests/support/https/plain_listener.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
-using namespace std::chrono_literals;
-
-fs::path FreshFolder() {
-  std::random_device rd;
-  fs::path dir = fs::temp_directory_path() / ("companion-faults-" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<json> ReadTrace(const fs::path& file) {
-  std::vector<json> records;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    auto j = json::parse(line, nullptr, false);
-    if (!j.is_discarded()) records.push_back(std::move(j));
-  }
-  return records;
-}
-
-bool Has(const std::vector<json>& trace, const std::string& kind, const std::string& name) {
-  for (auto& r : trace)
-    if (r.value("kind", "") == kind && (r.value("name", "") == name || r.value("value", "") == name)) return true;
-  return false;
-}
+using e2e::Has;
+using e2e::json;
+using e2e::ReadAll;
+using e2e::RunResult;
 
 bool LogHas(const std::vector<json>& trace, const std::string& part) {
   for (auto& r : trace)
     if (r.value("kind", "") == "log" && r.value("text", "").find(part) != std::string::npos) return true;
   return false;
 }
-
-struct RunResult {
-  int code = -1;
-  std::vector<json> trace;
-  std::string err;
-};
 
 // A small tmpfs of its own, unmounted again at the end.
 class SmallDisk {
@@ -111,116 +66,12 @@ class SmallDisk {
   std::string _error;
 };
 
-constexpr const char* kSignUp = R"(
-until view Onboarding
-press Canvas/Onboarding/Next
-until view Registrate
-type Canvas/Registrate/Username ivan_petrov
-type Canvas/Registrate/Email ivan.petrov@mail.ru
-type Canvas/Registrate/Password Zv3zdочка-42
-press Canvas/Registrate/SignUp
-until event RegistrationSuccess
-until status Authorize
-quit
-)";
+const std::string kSignUp = std::string(e2e::kSignUp) + "quit\n";
 
-class CompanionFaults : public ::testing::Test {
+class CompanionFaults : public e2e::CompanionRun {
  protected:
-  static void SetUpTestSuite() {
-    _content = new fs::path(FreshFolder() / "content");
-    const std::string command =
-        std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") + Quote(*_content) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "the seed script failed";
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(_content->parent_path(), ignored);
-    delete _content;
-  }
-
-  void StartServer() {
-    devserver::ServerOptions o;
-    o.dataDir = _folder / "server";
-    o.contentDir = *_content;
-    o.passwordIterations = 1000;
-    _server = std::make_unique<devserver::Server>(o);
-    _server->Start();
-    _config = _server->AppConfig();
-    WriteConfig();
-  }
-  void WriteConfig() { std::ofstream(_folder / "app.json") << _config.dump(); }
-  void TearDown() override {
-    if (_server) _server->Stop();
-    std::error_code ignored;
-    if (!HasFailure()) fs::remove_all(_folder, ignored);
-  }
-
-  std::string Command(const fs::path& data, const fs::path& trace, const fs::path& err) const {
-    // `timeout` keeps a stuck run from holding the test; scenarios bound their own waits.
-    return "timeout -s KILL 90 " + Quote(COMPANION_EXE) + " --config " + Quote(_folder / "app.json") + " --data-dir " +
-           Quote(data) + " --fps 120 --trace " + Quote(trace) + " 2>" + Quote(err);
-  }
-
-  RunResult RunScript(const std::string& script, const fs::path& data) {
-    const int n = ++_runs;
-    const fs::path file = _folder / ("scenario-" + std::to_string(n) + ".txt");
-    const fs::path trace = _folder / ("trace-" + std::to_string(n) + ".jsonl");
-    const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
-    std::ofstream(file) << script;
-    RunResult r;
-    const int status = std::system((Command(data, trace, err) + " --script " + Quote(file) + " >/dev/null").c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.trace = ReadTrace(trace);
-    r.err = ReadAll(err);
-    return r;
-  }
-
-  // An interactive run fed line by line, so that the test can act between its steps.
-  class Session {
-   public:
-    Session(const std::string& command, fs::path trace, fs::path err)
-        : _trace(std::move(trace)), _err(std::move(err)), _pipe(popen((command + " >/dev/null").c_str(), "w")) {}
-    ~Session() {
-      if (_pipe) Close();
-    }
-    bool started() const { return _pipe != nullptr; }
-    void Send(const std::string& lines) {
-      std::fputs(lines.c_str(), _pipe);
-      std::fflush(_pipe);
-    }
-    bool WaitFor(const std::string& kind, const std::string& name) const {
-      for (int i = 0; i < 400; ++i) {
-        if (Has(ReadTrace(_trace), kind, name)) return true;
-        std::this_thread::sleep_for(50ms);
-      }
-      return false;
-    }
-    // The exit code.
-    int Close() {
-      const int status = pclose(_pipe);
-      _pipe = nullptr;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::vector<json> trace() const { return ReadTrace(_trace); }
-    std::string err() const { return ReadAll(_err); }
-
-   private:
-    fs::path _trace, _err;
-    FILE* _pipe;
-  };
-
-  std::unique_ptr<Session> StartSession(const fs::path& data) {
-    const int n = ++_runs;
-    const fs::path trace = _folder / ("trace-" + std::to_string(n) + ".jsonl");
-    const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
-    return std::make_unique<Session>(Command(data, trace, err), trace, err);
-  }
-
-  static inline fs::path* _content = nullptr;
-  fs::path _folder = FreshFolder();
-  std::unique_ptr<devserver::Server> _server;
-  json _config;
-  int _runs = 0;
+  // The whole seed, its notification popups included, as a real install meets it.
+  CompanionFaults() { withNotifications = true; }
 };
 
 // Every answer of the API host sends the app to plain http: 302 for the password grant, 307 for
@@ -234,12 +85,13 @@ TEST_F(CompanionFaults, AnApiHostRedirectingToPlainHttpGetsNoCredentialInTheClea
     return testkit::ScriptedResponse{.status = status, .headers = {{"Location", plain.Url(r.path)}}};
   });
   // The content storage stays the reference server's, so both authorities are trusted.
-  const fs::path trusted = _folder / "trusted.pem";
-  std::ofstream(trusted) << ReadAll(_config.value("ca_file", "")) << ReadAll(api.caFile());
+  const fs::path trusted = Folder() / "trusted.pem";
+  std::ofstream(trusted) << ReadAll(Config().value("ca_file", "")) << ReadAll(api.caFile());
   const std::string apiUrl = "https://127.0.0.1:" + std::to_string(api.port());
-  _config["api_host"] = "127.0.0.1:" + std::to_string(api.port());
-  _config["ca_file"] = trusted.string();
-  WriteConfig();
+  json config = Config();
+  config["api_host"] = "127.0.0.1:" + std::to_string(api.port());
+  config["ca_file"] = trusted.string();
+  WriteConfig(config);
 
   RunResult r = RunScript(R"(
 until view Onboarding
@@ -249,18 +101,19 @@ type Canvas/Registrate/Username ivan_petrov
 type Canvas/Registrate/Email ivan.petrov@mail.ru
 type Canvas/Registrate/Password Zv3zdочка-42
 press Canvas/Registrate/SignUp
-until request )" + apiUrl + R"(/api/users
+until request )" + apiUrl +
+                          R"(/api/users
 wait 0.3
 press Canvas/Registrate/ToLogin
 until view Login
 type Canvas/Login/Username ivan_petrov
 type Canvas/Login/Password Zv3zdочка-42
 press Canvas/Login/SignIn
-until request )" + apiUrl + R"(/oauth/token
+until request )" + apiUrl +
+                          R"(/oauth/token
 wait 0.3
 quit
-)",
-                          _folder / "data");
+)");
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(plain.ConnectionCount(), 0u);
   EXPECT_EQ(plain.Received(), "");
@@ -286,28 +139,27 @@ quit
 
 TEST_F(CompanionFaults, AnUnopenableSettingsStoreIsOneLineAtStart) {
   StartServer();
-  const fs::path data = _folder / "data";
-  fs::create_directories(data);
-  const fs::path store = data / "prefs.sqlite3";
+  fs::create_directories(DataDir());
+  const fs::path store = DataDir() / "prefs.sqlite3";
   std::ofstream(store) << std::string(8192, 'x');
-  RunResult r = RunScript("until scene Main\nquit\n", data);
+  RunResult r = RunScript("until scene Main\nquit\n");
   EXPECT_EQ(r.code, 2) << r.err;
   EXPECT_EQ(r.err, "companion: stored settings " + store.string() + ": cannot open: file is not a database\n");
   EXPECT_EQ(ReadAll(store), std::string(8192, 'x')) << "the file was changed";
 }
 
 TEST_F(CompanionFaults, AFullDiskAtStartIsOneLineAndDuringARunOnlyALoggedFailure) {
-  SmallDisk disk(_folder / "disk", 8);
+  SmallDisk disk(Folder() / "disk", 8);
   if (!disk.mounted())
     GTEST_SKIP() << "cannot mount a tmpfs here (" << disk.error()
                  << "); the settings store's full-disk tests in runtime_prefs_test and app_account_tests still run";
   StartServer();
   const fs::path data = disk.path() / "data";
-  RunResult signUp = RunScript(kSignUp, data);
+  RunResult signUp = RunScriptWith(kSignUp, {.dataDir = data});
   ASSERT_EQ(signUp.code, 0) << signUp.err;
 
   // Signed in again, then the disk fills up and the user signs out.
-  auto session = StartSession(data);
+  auto session = StartSession({.dataDir = data});
   ASSERT_TRUE(session->started());
   session->Send("until view Sunflower\n");
   ASSERT_TRUE(session->WaitFor("view", "Sunflower"));
@@ -315,8 +167,8 @@ TEST_F(CompanionFaults, AFullDiskAtStartIsOneLineAndDuringARunOnlyALoggedFailure
   session->Send("press Canvas/Sunflower/Logout\nuntil view Registrate\n");
   EXPECT_TRUE(session->WaitFor("view", "Registrate"));
   session->Send("quit\n");
-  EXPECT_EQ(session->Close(), 0) << session->err();
-  const auto trace = session->trace();
+  EXPECT_EQ(session->Close(), 0) << session->Err();
+  const auto trace = session->Trace();
   EXPECT_TRUE(Has(trace, "status", "NonAuthorize"));
   EXPECT_TRUE(LogHas(trace, "PlayerPrefs.DeleteAll failed: stored settings " + (data / "prefs.sqlite3").string() +
                                 ": cannot delete: database or disk is full"));
@@ -324,7 +176,7 @@ TEST_F(CompanionFaults, AFullDiskAtStartIsOneLineAndDuringARunOnlyALoggedFailure
 
   // A start on the full disk, with nothing stored yet: one line and exit 2.
   const fs::path fresh = disk.path() / "fresh";
-  RunResult start = RunScript("until scene Main\nquit\n", fresh);
+  RunResult start = RunScriptWith("until scene Main\nquit\n", {.dataDir = fresh});
   EXPECT_EQ(start.code, 2) << start.err;
   // SQLite words it by what ran out first: the database file or its shared-memory index.
   const std::string line = "companion: stored settings " + (fresh / "prefs.sqlite3").string() + ": cannot open: ";
@@ -332,7 +184,7 @@ TEST_F(CompanionFaults, AFullDiskAtStartIsOneLineAndDuringARunOnlyALoggedFailure
 
   // With space again, nothing stored before was lost: the account is still there.
   disk.Free();
-  RunResult after = RunScript("until status Authorize\nquit\n", data);
+  RunResult after = RunScriptWith("until status Authorize\nquit\n", {.dataDir = data});
   EXPECT_EQ(after.code, 0) << after.err;
   EXPECT_FALSE(Has(after.trace, "view", "Onboarding"));
 }

@@ -200,10 +200,10 @@ std::string CompanionRun::Command(const RunOptions& o, const fs::path& trace, co
 }
 
 RunResult CompanionRun::RunScript(const std::string& script, const std::string& extraArgs, int timeoutSeconds) {
-  return RunScript(script, RunOptions{.args = extraArgs, .timeoutSeconds = timeoutSeconds});
+  return RunScriptWith(script, {.args = extraArgs, .timeoutSeconds = timeoutSeconds});
 }
 
-RunResult CompanionRun::RunScript(const std::string& script, const RunOptions& options) {
+RunResult CompanionRun::RunScriptWith(const std::string& script, const RunOptions& options) {
   const std::string n = std::to_string(++_runs);
   const fs::path file = _folder / ("scenario-" + n + ".txt");
   const fs::path trace = _folder / ("trace-" + n + ".jsonl");

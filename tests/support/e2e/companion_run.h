@@ -119,7 +119,9 @@ class CompanionRun : public ::testing::Test {
   // Runs the executable with `script` (and extra command-line options) against the server; each
   // run is bounded by a killing time-out, and scenarios bound their own waits.
   RunResult RunScript(const std::string& script, const std::string& extraArgs = {}, int timeoutSeconds = 90);
-  RunResult RunScript(const std::string& script, const RunOptions& options);
+  // The same started as `options` say (a distinct name: GCC would find `{.dataDir = d}` ambiguous
+  // between the two, a path converting to a string).
+  RunResult RunScriptWith(const std::string& script, const RunOptions& options);
   // Starts the executable without a script; see Session.
   std::unique_ptr<Session> StartSession(const RunOptions& options = {});
 
