@@ -8,52 +8,19 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "devserver/server.h"
+#include "e2e/companion_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+using e2e::json;
+using e2e::RunResult;
 using Clock = std::chrono::steady_clock;
-
-fs::path FreshFolder() {
-  std::random_device rd;
-  fs::path dir = fs::temp_directory_path() / ("companion-journey-" + std::to_string(rd()) + std::to_string(rd()));
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::string ReadAll(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<json> ReadLines(const fs::path& file) {
-  std::vector<json> records;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    auto j = json::parse(line, nullptr, false);
-    if (!j.is_discarded()) records.push_back(std::move(j));
-  }
-  return records;
-}
 
 // What the stored settings hold: key to value (as text), "<encrypted>" and "***" kept as they are.
 using Stored = std::map<std::string, std::string>;
@@ -145,75 +112,19 @@ void ExpectFailuresShown(const std::vector<json>& trace, const std::string& run)
   }
 }
 
-struct RunResult {
-  int code = -1;
-  double seconds = 0;
-  std::vector<json> trace;
-  std::string err;
-};
-
-class Journeys : public ::testing::Test {
+class Journeys : public e2e::CompanionRun {
  protected:
-  static void SetUpTestSuite() {
-    _content = new fs::path(FreshFolder() / "content");
-    const std::string command =
-        std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") + Quote(*_content) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "the seed script failed";
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(_content->parent_path(), ignored);
-    delete _content;
-  }
-
   void SetUp() override {
-    devserver::ServerOptions o;
-    o.dataDir = _folder / "server";
-    o.contentDir = *_content;
-    o.passwordIterations = 1000;
-    o.faultSeed = 11;
-    _server = std::make_unique<devserver::Server>(o);
-    _server->Start();
-    _config = _server->AppConfig();
-    std::ofstream(_folder / "app.json") << _config.dump();
-  }
-  void TearDown() override {
-    if (_server) _server->Stop();
-    std::error_code ignored;
-    if (!HasFailure() && !std::getenv("KEEP")) fs::remove_all(_folder, ignored);
-  }
-
-  std::string Command(const fs::path& data, const fs::path& trace, const fs::path& err, int killAfter) const {
-    // `timeout` turns a hang into exit status 137; scenarios bound their own waits.
-    return "timeout -s KILL " + std::to_string(killAfter) + " " + Quote(COMPANION_EXE) + " --config " +
-           Quote(_folder / "app.json") + " --data-dir " + Quote(data) + " --fps 120 --trace " + Quote(trace) + " 2>" +
-           Quote(err);
+    // The whole seed: the journeys' requests include the notification list, faults and all.
+    withNotifications = true;
+    StartServer([](devserver::ServerOptions& o) { o.faultSeed = 11; });
   }
 
   RunResult Run(const fs::path& data, const std::string& script, int killAfter = 60) {
-    const int n = ++_runs;
-    const fs::path file = _folder / ("scenario-" + std::to_string(n) + ".txt");
-    const fs::path trace = _folder / ("trace-" + std::to_string(n) + ".jsonl");
-    const fs::path err = _folder / ("stderr-" + std::to_string(n) + ".txt");
-    std::ofstream(file) << script;
-    const auto start = Clock::now();
-    const int status =
-        std::system((Command(data, trace, err, killAfter) + " --script " + Quote(file) + " >/dev/null").c_str());
-    RunResult r;
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.trace = ReadLines(trace);
-    r.err = ReadAll(err);
-    return r;
+    return RunScriptWith(script, {.timeoutSeconds = killAfter, .dataDir = data});
   }
 
-  std::vector<json> ServerLog() const { return ReadLines(_folder / "server" / "requests.jsonl"); }
-
-  static inline fs::path* _content = nullptr;
-  fs::path _folder = FreshFolder();
-  std::unique_ptr<devserver::Server> _server;
-  json _config;
-  int _runs = 0;
+  std::vector<json> ServerLog() const { return e2e::ReadRecords(Folder() / "server" / "requests.jsonl"); }
 };
 
 // Sign-up, profile, sign-out, sign-in, profile; each wait bounded by `wait` seconds.
@@ -256,7 +167,7 @@ std::string Journey(const std::string& user, int rounds, int wait) {
 }
 
 TEST_F(Journeys, AWholeJourneyKeepsItsConnectionsOpen) {
-  const RunResult r = Run(_folder / "data", Journey("keeps_open", 5, 15));
+  const RunResult r = Run(DataDir(), Journey("keeps_open", 5, 15));
   ASSERT_EQ(r.code, 0) << r.err;
   const auto log = ServerLog();
   ASSERT_GT(log.size(), 15u) << "a journey long enough to outlast a short keep-alive";
@@ -285,26 +196,18 @@ TEST_F(Journeys, AWholeJourneyKeepsItsConnectionsOpen) {
 }
 
 TEST_F(Journeys, ASecondInstanceOnTheSameDataFolderIsRefused) {
-  const fs::path data = _folder / "data";
-  const fs::path trace = _folder / "trace-first.jsonl";
-  FILE* first = popen((Command(data, trace, _folder / "stderr-first.txt", 60) + " >/dev/null").c_str(), "w");
-  ASSERT_NE(first, nullptr);
-  bool started = false;
-  for (int i = 0; i < 400 && !started; ++i) {
-    for (const auto& r : ReadLines(trace)) started |= r.value("kind", "") == "view";
-    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  ASSERT_TRUE(started) << ReadAll(_folder / "stderr-first.txt");
+  const fs::path data = DataDir();
+  auto first = StartSession({.timeoutSeconds = 60, .dataDir = data});
+  ASSERT_TRUE(first->started());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !e2e::All(first->Trace(), "view").empty(); })) << first->Err();
 
   const RunResult second = Run(data, "until scene Main\nquit\n");
   EXPECT_EQ(second.code, 2);
   EXPECT_EQ(second.err, "companion: the data folder " + data.string() + " is in use by another companion\n");
   EXPECT_TRUE(second.trace.empty()) << "the second instance stopped before its first frame";
 
-  std::fputs("quit\n", first);
-  std::fflush(first);
-  const int status = pclose(first);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(_folder / "stderr-first.txt");
+  first->Send("quit\n");
+  EXPECT_EQ(first->Close(), 0) << first->Err();
   const RunResult third = Run(data, "until scene Main\nquit\n");
   EXPECT_EQ(third.code, 0) << "the folder is free once the first instance ends: " << third.err;
 }
@@ -331,8 +234,8 @@ TEST_F(Journeys, ChaosJourneysNeitherCrashNorHangNorLoseTheStore) {
       faults.pathPrefix = "/api/";
       faults.Merge(json{{kinds[journeys / 2 % kinds.size()], 1}, {"unauthorized_next", 1}});
     }
-    _server->SetFaults(faults);
-    const fs::path data = _folder / ("data-" + std::to_string(journeys));
+    Server().SetFaults(faults);
+    const fs::path data = Folder() / ("data-" + std::to_string(journeys));
     const std::string name = "journey " + std::to_string(journeys);
 
     const RunResult r = Run(data, Journey("chaos" + std::to_string(journeys) + "_kid", 1, 4), 40);
@@ -351,7 +254,7 @@ TEST_F(Journeys, ChaosJourneysNeitherCrashNorHangNorLoseTheStore) {
     ExpectFailuresShown(again.trace, name + ", restart");
     ExpectSameSettings(Replay(afterJourney, again.trace), ReadStore(PrefsFile(data)), name + ", restart");
   }
-  _server->SetFaults({});
+  Server().SetFaults({});
 
   std::set<std::string> met;
   for (const auto& entry : ServerLog())
