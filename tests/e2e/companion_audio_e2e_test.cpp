@@ -3,98 +3,53 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "devserver/server.h"
+#include "e2e/companion_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using e2e::Quote;
+using e2e::RunResult;
 
-std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-std::vector<char> ReadAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-uint32_t U32(const std::vector<char>& b, size_t at) {
+uint32_t U32(const std::string& b, size_t at) {
   uint32_t v = 0;
   std::memcpy(&v, b.data() + at, 4);
   return v;
 }
-uint16_t U16(const std::vector<char>& b, size_t at) {
+uint16_t U16(const std::string& b, size_t at) {
   uint16_t v = 0;
   std::memcpy(&v, b.data() + at, 2);
   return v;
 }
 
-class CompanionAudio : public ::testing::Test {
+class CompanionAudio : public e2e::CompanionRun {
  protected:
-  static void SetUpTestSuite() {
-    std::random_device rd;
-    _root = new fs::path(fs::temp_directory_path() / ("companion-audio-e2e-" + std::to_string(rd())));
-    fs::create_directories(*_root);
-    const std::string command = std::string(COMPANION_SOURCE_DIR "/devserver/seed/make-content ") +
-                                Quote(*_root / "content") + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << "the seed script failed";
-  }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*_root, ignored);
-    delete _root;
-  }
   void SetUp() override {
-    _folder = *_root / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(_folder);
-    devserver::ServerOptions o;
-    o.dataDir = _folder / "server";
-    o.contentDir = *_root / "content";
-    o.passwordIterations = 1000;
-    _server = std::make_unique<devserver::Server>(o);
-    _server->Start();
-    std::ofstream(_folder / "app.json") << _server->AppConfig().dump();
-    std::ofstream(_folder / "scenario.txt") << "wait 0.5\n";
-  }
-  void TearDown() override { _server->Stop(); }
-
-  // The exit code; standard error in `err`.
-  int Run(const std::string& prefix, const std::string& extra, std::string& err) {
-    const fs::path errFile = _folder / "stderr.txt";
-    const std::string command = prefix + "timeout -s KILL 90 " + Quote(COMPANION_EXE) + " --config " +
-                                Quote(_folder / "app.json") + " --data-dir " + Quote(_folder / "data") +
-                                " --fps 120 --script " + Quote(_folder / "scenario.txt") + " " + extra +
-                                " >/dev/null 2>" + Quote(errFile);
-    const int status = std::system(command.c_str());
-    const auto text = ReadAll(errFile);
-    err.assign(text.begin(), text.end());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The whole seed, its notification popups included, as a real install meets it.
+    withNotifications = true;
+    StartServer();
   }
 
-  static inline fs::path* _root = nullptr;
-  fs::path _folder;
-  std::unique_ptr<devserver::Server> _server;
+  // Half a second of the first scene, started with `env` before the command and `args` after it.
+  RunResult Run(const std::string& env, const std::string& args) {
+    return RunScriptWith("wait 0.5\n", {.args = args, .env = env});
+  }
 };
 
 TEST_F(CompanionAudio, TheMixedSoundOfTheRunIsWrittenAsWav) {
   for (bool byVariable : {false, true}) {
     SCOPED_TRACE(byVariable ? "COMPANION_AUDIO_OUT" : "--audio-out");
-    const fs::path wav = _folder / (byVariable ? "variable.wav" : "option.wav");
-    std::string err;
-    const int code = byVariable ? Run("COMPANION_AUDIO_OUT=" + Quote(wav) + " ", "", err)
-                                : Run("", "--audio-out " + Quote(wav), err);
-    ASSERT_EQ(code, 0) << err;
-    const auto bytes = ReadAll(wav);
+    const fs::path wav = Folder() / (byVariable ? "variable.wav" : "option.wav");
+    const RunResult run =
+        byVariable ? Run("COMPANION_AUDIO_OUT=" + Quote(wav), "") : Run("", "--audio-out " + Quote(wav));
+    ASSERT_EQ(run.code, 0) << run.err;
+    const std::string bytes = e2e::ReadAll(wav);
     ASSERT_GE(bytes.size(), 44u);
-    EXPECT_EQ(std::string(bytes.data(), 4), "RIFF");
-    EXPECT_EQ(std::string(bytes.data() + 8, 4), "WAVE");
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 4), "WAVE");
     EXPECT_EQ(U16(bytes, 22), 2);       // stereo
     EXPECT_EQ(U32(bytes, 24), 44100u);  // rate
     EXPECT_EQ(U16(bytes, 34), 16);      // bits
@@ -106,9 +61,9 @@ TEST_F(CompanionAudio, TheMixedSoundOfTheRunIsWrittenAsWav) {
 }
 
 TEST_F(CompanionAudio, AnUnwritableAudioFileIsAnError) {
-  std::string err;
-  EXPECT_EQ(Run("", "--audio-out " + Quote(_folder / "no" / "such" / "folder" / "out.wav"), err), 2);
-  EXPECT_NE(err.find("cannot write the audio to"), std::string::npos) << err;
+  const RunResult run = Run("", "--audio-out " + Quote(Folder() / "no" / "such" / "folder" / "out.wav"));
+  EXPECT_EQ(run.code, 2);
+  EXPECT_NE(run.err.find("cannot write the audio to"), std::string::npos) << run.err;
 }
 
 }  // namespace
