@@ -93,15 +93,7 @@ TEST_F(CompanionFaults, AnApiHostRedirectingToPlainHttpGetsNoCredentialInTheClea
   config["ca_file"] = trusted.string();
   WriteConfig(config);
 
-  RunResult r = RunScript(R"(
-until view Onboarding
-press Canvas/Onboarding/Next
-until view Registrate
-type Canvas/Registrate/Username ivan_petrov
-type Canvas/Registrate/Email ivan.petrov@mail.ru
-type Canvas/Registrate/Password Zv3zdочка-42
-press Canvas/Registrate/SignUp
-until request )" + apiUrl +
+  RunResult r = RunScript(std::string(e2e::kSignUpForm) + "until request " + apiUrl +
                           R"(/api/users
 wait 0.3
 press Canvas/Registrate/ToLogin

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -14,18 +15,27 @@ namespace e2e {
 const char* const kCompanionExe = COMPANION_EXE;
 const char* const kDesktopExe = COMPANION_DESKTOP_EXE;
 
-const char* const kSignUp = R"(until view Onboarding
+namespace {
+
+constexpr char kForm[] = R"(until view Onboarding
 press Canvas/Onboarding/Next
 until view Registrate
 type Canvas/Registrate/Username ivan_petrov
 type Canvas/Registrate/Email ivan.petrov@mail.ru
 type Canvas/Registrate/Password Zv3zdочка-42
 press Canvas/Registrate/SignUp
-until event RegistrationSuccess
-until status Authorize
 )";
 
-namespace {
+// Joined at compile time: tests build their scenarios from kSignUp in their own static constants.
+template <std::size_t A, std::size_t B>
+constexpr std::array<char, A + B - 1> Join(const char (&a)[A], const char (&b)[B]) {
+  std::array<char, A + B - 1> joined{};
+  for (std::size_t i = 0; i + 1 < A; ++i) joined[i] = a[i];
+  for (std::size_t i = 0; i < B; ++i) joined[A - 1 + i] = b[i];
+  return joined;
+}
+
+constexpr auto kSignedUp = Join(kForm, "until event RegistrationSuccess\nuntil status Authorize\n");
 
 // A member's text; a number or a missing member reads as empty (a prefs record's value may be a number).
 std::string TextAt(const json& record, const char* key) {
@@ -34,6 +44,9 @@ std::string TextAt(const json& record, const char* key) {
 }
 
 }  // namespace
+
+const char* const kSignUpForm = kForm;
+const char* const kSignUp = kSignedUp.data();
 
 const json* Find(const std::vector<json>& trace, const std::string& kind, const std::string& name,
                  const std::string& action) {

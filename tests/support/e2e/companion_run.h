@@ -48,6 +48,8 @@ struct RunOptions {
 // Signs a fresh install up through onboarding and the registration form, then stays in the run:
 // append the lines of the test and end with "quit".
 extern const char* const kSignUp;
+// The first part of kSignUp: the form filled and sent, with no wait for the answer.
+extern const char* const kSignUpForm;
 
 // Records of `kind` whose "name" (or "value") is `name`, and whose "action" is `action` when given.
 const json* Find(const std::vector<json>& trace, const std::string& kind, const std::string& name,
