@@ -73,6 +73,7 @@ Box BoxOf(const e2e::json& control) {
 
 bool Under(const std::string& path, const std::string& prefix) { return path.rfind(prefix + "/", 0) == 0; }
 
+constexpr const char* kMenu = "Canvas/BottomMenu";
 constexpr std::array<const char*, 5> kMenuButtons = {"Main", "Tale", "Toy", "Game", "Mission"};
 
 // Each menu view with the button that shows it; "Sunflower" is shown at sign-in.
@@ -93,7 +94,7 @@ TEST_F(BottomMenu, IsABandAtTheBottomThatEveryMenuViewStaysAbove) {
   StartServer();
   std::string script = std::string(e2e::kSignUp) + "until view BottomMenu\nwait 0.5\ndump\n";
   for (const Shown& s : kMenuViews)
-    script += std::string("press Canvas/BottomMenu/") + s.button + "\nuntil view " + s.view + "\nwait 0.5\ndump\n";
+    script += std::string("press ") + kMenu + "/" + s.button + "\nuntil view " + s.view + "\nwait 0.5\ndump\n";
   const e2e::RunResult run = RunScript(script + "quit\n");
   ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<e2e::json> screens = e2e::All(run.trace, "screen");
@@ -112,8 +113,8 @@ TEST_F(BottomMenu, IsABandAtTheBottomThatEveryMenuViewStaysAbove) {
     for (const char* name : kMenuButtons)
       for (const e2e::json& c : screen.at("controls")) {
         const std::string path = c.at("path");
-        if (path == "Canvas/BottomMenu") band = &c;
-        if (path == std::string("Canvas/BottomMenu/") + name) buttons.push_back(BoxOf(c));
+        if (path == kMenu) band = &c;
+        if (path == std::string(kMenu) + "/" + name) buttons.push_back(BoxOf(c));
       }
     ASSERT_NE(band, nullptr) << "the menu has a picture of its own across its band";
     const Box menu = BoxOf(*band);
