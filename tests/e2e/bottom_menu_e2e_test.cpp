@@ -87,7 +87,7 @@ constexpr std::array<Shown, 5> kMenuViews = {{{"TaleCollection", "Tale"},
                                               {"Missions", "Mission"},
                                               {"Sunflower", "Main"}}};
 
-// The tale screen's bottom player slides below its view when no tale plays: behind the menu.
+// The tale screen's bottom player slides below its list when no tale plays: behind the menu.
 constexpr const char* kParkedBehindMenu = "Canvas/TaleCollection/AudioTales/BottomPlayer";
 
 TEST_F(BottomMenu, IsABandAtTheBottomThatEveryMenuViewStaysAbove) {
@@ -144,8 +144,8 @@ TEST_F(BottomMenu, IsABandAtTheBottomThatEveryMenuViewStaysAbove) {
       ++ownControls;
       const Box box = BoxOf(c);
       if (path == kParkedBehindMenu || Under(path, kParkedBehindMenu)) {
-        EXPECT_TRUE(box.x >= menu.x && box.right() <= menu.right() && box.y >= menu.y && box.bottom() <= menu.bottom())
-            << path << " peeks out from behind the menu";
+        // Hidden behind the menu (drawn after the views) or below the screen, never above the band.
+        EXPECT_GE(box.y, menu.y) << path << " peeks out from behind the menu";
         continue;
       }
       EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.right() <= whole.w && box.bottom() <= whole.h)
