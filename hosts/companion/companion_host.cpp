@@ -28,6 +28,7 @@
 #include "platform/image_tracking.h"
 #include "platform/open_url.h"
 #include "platform/push_analytics.h"
+#include "platform/screen_rects.h"
 #include "platform/ui_views.h"
 #include "runtime/audio/audio_system.h"
 #include "runtime/audio/headless_audio_output.h"
@@ -153,6 +154,9 @@ class Actions {
       }
       return PlayInputCommand(c, target, _input);
     } else if (c.verb == "dump") {
+      // Rects as a window would draw them now.
+      PlaceUnplacedControls();
+      ui::LayoutNow();
       _trace.Write("screen", DumpScreen(_world, engine::Screen::width(), engine::Screen::height()));
     } else if (c.verb == "screenshot") {
       return Screenshot(c.args[0]);

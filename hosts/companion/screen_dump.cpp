@@ -2,6 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/engine/ui_controls.h"
+#include "platform/screen_rects.h"
 #include "platform/ui_views.h"
 #include "runtime/core/world.h"
 
@@ -60,6 +61,8 @@ void Collect(const engine::GameObject* go, json& out) {
   }
   if (!entry.is_null()) {
     entry["path"] = go->path();
+    const engine::Rect r = ui::ScreenRectOf(*go);
+    entry["rect"] = {r.x, r.y, r.width, r.height};
     out.push_back(std::move(entry));
   }
   for (auto& child : go->children()) Collect(child.get(), out);

@@ -14,9 +14,11 @@ namespace companion {
 // Active, and not on a view or popup that is hiding or hidden: what a finger can reach.
 bool Shown(const engine::GameObject* go);
 
-// {"width", "height", "controls": [{"path", "type", "text"?, "value"?, "interactable"?, "sprite"?}]}
-// in scene order. A button's label, a field's placeholder and a toggle's label are part of their
-// control, not entries of their own; a field shows its text, or its hint while empty.
+// {"width", "height", "controls": [{"path", "type", "rect", "text"?, "value"?, "interactable"?,
+// "sprite"?}]} in scene order; "rect" is [x, y, width, height] in screen pixels from the top-left
+// corner, as the pointer commands count. A button's label, a field's placeholder and a toggle's
+// label are part of their control, not entries of their own; a field shows its text, or its hint
+// while empty. Rects are as the last layout left them: lay the screen out first.
 nlohmann::json DumpScreen(engine::World& world, int width, int height);
 
 // Whether a visible control's text contains `text`.

@@ -1,8 +1,12 @@
 // The bottom menu of the signed-in main view: a button sends its menu event once and shows its
-// view; pressing it again while that view is shown sends nothing.
+// view; pressing it again while that view is shown sends nothing. On screen the menu is a band
+// along the bottom that the shown view's controls stay clear of.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 
 #include "e2e/companion_run.h"
 
@@ -53,6 +57,103 @@ quit
 )");
   ASSERT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(Count(run.trace, "event", "Menu_Toy"), 1u);
+}
+
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+  double right() const { return x + w; }
+  double bottom() const { return y + h; }
+  bool Overlaps(const Box& o) const { return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom(); }
+};
+
+Box BoxOf(const e2e::json& control) {
+  const auto& r = control.at("rect");
+  return {r.at(0).get<double>(), r.at(1).get<double>(), r.at(2).get<double>(), r.at(3).get<double>()};
+}
+
+bool Under(const std::string& path, const std::string& prefix) { return path.rfind(prefix + "/", 0) == 0; }
+
+constexpr const char* kMenu = "Canvas/BottomMenu";
+constexpr std::array<const char*, 5> kMenuButtons = {"Main", "Tale", "Toy", "Game", "Mission"};
+
+// Each menu view with the button that shows it; "Sunflower" is shown at sign-in.
+struct Shown {
+  const char* view;
+  const char* button;
+};
+constexpr std::array<Shown, 5> kMenuViews = {{{"TaleCollection", "Tale"},
+                                              {"ToysCollection", "Toy"},
+                                              {"Entertainment", "Game"},
+                                              {"Missions", "Mission"},
+                                              {"Sunflower", "Main"}}};
+
+// The tale screen's bottom player slides below its list when no tale plays: behind the menu.
+constexpr const char* kParkedBehindMenu = "Canvas/TaleCollection/AudioTales/BottomPlayer";
+
+TEST_F(BottomMenu, IsABandAtTheBottomThatEveryMenuViewStaysAbove) {
+  StartServer();
+  std::string script = std::string(e2e::kSignUp) + "until view BottomMenu\nwait 0.5\ndump\n";
+  for (const Shown& s : kMenuViews)
+    script += std::string("press ") + kMenu + "/" + s.button + "\nuntil view " + s.view + "\nwait 0.5\ndump\n";
+  const e2e::RunResult run = RunScript(script + "quit\n");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<e2e::json> screens = e2e::All(run.trace, "screen");
+  ASSERT_EQ(screens.size(), kMenuViews.size() + 1);
+
+  for (size_t i = 0; i < screens.size(); ++i) {
+    const std::string view = std::string("Canvas/") + (i == 0 ? "Sunflower" : kMenuViews[i - 1].view);
+    SCOPED_TRACE(view);
+    const e2e::json& screen = screens[i];
+    const Box whole{0, 0, screen.at("width").get<double>(), screen.at("height").get<double>()};
+    ASSERT_GT(whole.w, 0);
+    ASSERT_GT(whole.h, 0);
+
+    const e2e::json* band = nullptr;
+    std::vector<Box> buttons;
+    for (const char* name : kMenuButtons)
+      for (const e2e::json& c : screen.at("controls")) {
+        const std::string path = c.at("path");
+        if (path == kMenu) band = &c;
+        if (path == std::string(kMenu) + "/" + name) buttons.push_back(BoxOf(c));
+      }
+    ASSERT_NE(band, nullptr) << "the menu has a picture of its own across its band";
+    const Box menu = BoxOf(*band);
+    // Across the whole width at the very bottom, and a small part of the screen.
+    EXPECT_DOUBLE_EQ(menu.x, 0);
+    EXPECT_DOUBLE_EQ(menu.w, whole.w);
+    EXPECT_DOUBLE_EQ(menu.bottom(), whole.h);
+    EXPECT_GE(menu.h, 150) << "tall enough for a child's finger";
+    EXPECT_LE(menu.h, whole.h / 6);
+
+    ASSERT_EQ(buttons.size(), kMenuButtons.size());
+    for (size_t b = 0; b < buttons.size(); ++b) {
+      SCOPED_TRACE(kMenuButtons[b]);
+      EXPECT_GE(buttons[b].x, menu.x);
+      EXPECT_LE(buttons[b].right(), menu.right());
+      EXPECT_GE(buttons[b].y, menu.y);
+      EXPECT_LE(buttons[b].bottom(), menu.bottom());
+      EXPECT_GE(buttons[b].h, 130);
+      EXPECT_NEAR(buttons[b].w, buttons[0].w, 1) << "five equal buttons";
+      if (b > 0) { EXPECT_GE(buttons[b].x, buttons[b - 1].right()) << "left to right, without overlapping"; }
+    }
+
+    size_t ownControls = 0;
+    for (const e2e::json& c : screen.at("controls")) {
+      const std::string path = c.at("path");
+      if (!Under(path, view)) continue;
+      ++ownControls;
+      const Box box = BoxOf(c);
+      if (path == kParkedBehindMenu || Under(path, kParkedBehindMenu)) {
+        // Hidden behind the menu (drawn after the views) or below the screen, never above the band.
+        EXPECT_GE(box.y, menu.y) << path << " peeks out from behind the menu";
+        continue;
+      }
+      EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.right() <= whole.w && box.bottom() <= whole.h)
+          << path << " leaves the screen";
+      EXPECT_FALSE(box.Overlaps(menu)) << path << " lies under the menu";
+    }
+    EXPECT_GT(ownControls, 0u) << "the view shows something of its own";
+  }
 }
 
 }  // namespace
