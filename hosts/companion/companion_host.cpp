@@ -32,6 +32,9 @@
 #include "platform/ui_views.h"
 #include "runtime/audio/audio_system.h"
 #include "runtime/audio/headless_audio_output.h"
+#include "runtime/capture/microphone.h"
+#include "runtime/capture/mp4_player.h"
+#include "runtime/capture/mp4_recorder.h"
 #include "runtime/config/config.h"
 #include "runtime/content/content_archive.h"
 #include "runtime/content/content_loader.h"
@@ -40,6 +43,7 @@
 #include "runtime/core/world.h"
 #include "runtime/devices/folder_lock.h"
 #include "runtime/devices/headless_haptics.h"
+#include "runtime/devices/headless_media_share.h"
 #include "runtime/devices/recording_analytics.h"
 #include "runtime/devices/recording_url_opener.h"
 #include "runtime/devices/simulated_android.h"
@@ -52,6 +56,7 @@
 #include "runtime/prefs/sqlite_store.h"
 #include "runtime/render/font_locator.h"
 #include "runtime/render/offscreen_renderer.h"
+#include "runtime/render/rendered_screen.h"
 #include "runtime/web/web_transport.h"
 
 namespace companion {
@@ -368,6 +373,25 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     tween::Tweening::Set(&tweenService);
     links::UrlOpener::Set(&urlOpener);
 
+    // Captures: the screen as the renderer draws it, videos of those frames with the
+    // microphone's sound, the gallery and the share sheet in the data folder.
+    runtime::RenderedScreen screenService(PlaceUnplacedControls);
+    runtime::HeadlessMicrophone microphone;
+    runtime::Mp4Recorder recorderService(world);
+    recorderService.SetMicrophone(&microphone);
+    recorderService.SetFrameSupplier([&screenService](runtime::FrameView& frame) {
+      SDL_Surface* drawn = screenService.DrawnFrame();
+      if (!drawn || drawn->pitch != drawn->w * 4) return false;
+      frame = {static_cast<const uint8_t*>(drawn->pixels), drawn->w, drawn->h, runtime::PixelLayout::Bgra, false};
+      return true;
+    });
+    runtime::HeadlessMediaShare shareService;
+    runtime::Mp4Playback playbackService(world);
+    capture::ScreenCapture::Set(&screenService);
+    capture::VideoRecorder::Set(&recorderService);
+    capture::MediaShare::Set(&shareService);
+    capture::VideoPlayback::Set(&playbackService);
+
     TesmarGroup::Network::NetworkConstant::Init(config);
     TesmarGroup::Utiles::PlayerPrefsEncrypter::Init(config);
     Registrate::ConfigureDemo(config);
@@ -385,6 +409,7 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     trace->AttachUrlOpener(urlOpener);
     // The testers' tools exist only in their builds; the console captures from here on.
     if (options.testers && exitCode == 0) TesmarGroup::Console::ConsoleCreator::Initialize();
+    trace->AttachMediaShare(shareService);
 
     // Sound for the whole run: mixed by the frame clock into a headless output, so positions
     // advance as on a device; what was heard is kept only when it is to be written out.

@@ -20,9 +20,9 @@ std::optional<double> Number(const std::string& s) {
 }
 
 const std::vector<std::string>& Kinds() {
-  static const std::vector<std::string> kinds = {"view",    "popup",  "event",    "scene", "analytics",
-                                                 "request", "status", "log",      "prefs", "haptic",
-                                                 "loading", "audio",  "open_url", "runner"};
+  static const std::vector<std::string> kinds = {"view",     "popup",  "event",   "scene",  "analytics", "request",
+                                                 "status",   "log",    "prefs",   "haptic", "loading",   "audio",
+                                                 "open_url", "runner", "capture", "share"};
   return kinds;
 }
 

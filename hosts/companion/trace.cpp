@@ -1,5 +1,6 @@
 #include "hosts/companion/trace.h"
 
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -15,6 +16,7 @@
 #include "runtime/audio/audio_system.h"
 #include "runtime/core/world.h"
 #include "runtime/devices/headless_haptics.h"
+#include "runtime/devices/headless_media_share.h"
 #include "runtime/devices/recording_analytics.h"
 #include "runtime/devices/recording_url_opener.h"
 #include "runtime/web/web_transport.h"
@@ -239,10 +241,25 @@ void Trace::AttachUrlOpener(runtime::RecordingUrlOpener& opener) {
   });
 }
 
+void Trace::AttachMediaShare(runtime::HeadlessMediaShare& share) {
+  if (_share) _share->SetListener({});
+  _share = &share;
+  share.SetListener(
+      {[this](const runtime::HeadlessMediaShare::Shared& s) {
+         Write("share",
+               {{"name", std::filesystem::path(s.path).filename().string()}, {"file", s.path}, {"text", s.text}});
+       },
+       [this](const runtime::HeadlessMediaShare::Capture& c) {
+         Write("capture", {{"name", c.kind}, {"file", c.path}});
+       }});
+}
+
 void Trace::Detach() {
   DetachAudio();
   if (_opener) _opener->RemoveListener(_openerSub);
   _opener = nullptr;
+  if (_share) _share->SetListener({});
+  _share = nullptr;
   if (_haptics) _haptics->SetListener({});
   _haptics = nullptr;
   if (!_attached) return;

@@ -23,6 +23,7 @@ class World;
 namespace runtime {
 class AudioSystem;
 class HeadlessHaptics;
+class HeadlessMediaShare;
 class RecordingAnalytics;
 class RecordingUrlOpener;
 }  // namespace runtime
@@ -50,6 +51,10 @@ class Trace {
   // Also records `open_url` for each address opened: `url`, `target` ("web", "store", "mail"
   // or "other") and, for a mail, its `recipient`, `subject` and `body`. Ended by Detach.
   void AttachUrlOpener(runtime::RecordingUrlOpener& opener);
+  // Also records `capture` for each screenshot or video the application keeps (name
+  // "screenshot" or "video", file: its absolute path) and `share` for each file handed to the
+  // share sheet (name: the file's name, file, text). Ended by Detach; `share` must outlive it.
+  void AttachMediaShare(runtime::HeadlessMediaShare& share);
 
   // Adds "frame" and "time", keeps and writes the record.
   void Write(const std::string& kind, nlohmann::json fields);
@@ -94,6 +99,7 @@ class Trace {
   runtime::HeadlessHaptics* _haptics = nullptr;
   runtime::RecordingUrlOpener* _opener = nullptr;
   int _openerSub = -1;
+  runtime::HeadlessMediaShare* _share = nullptr;
 };
 
 }  // namespace companion

@@ -3,9 +3,11 @@
 // microphone capture, the device gallery and share sheet, and haptics.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/engine/ui_controls.h"
 #include "platform/locator.h"
 
 namespace capture {
@@ -73,8 +75,47 @@ class IMediaShare {
                                         const std::string& fileName) = 0;
   virtual FileResult SaveVideoToGallery(const std::string& existingPath, const std::string& album,
                                         const std::string& fileName) = 0;
-  // Opens the system share sheet with one file.
-  virtual bool ShareFile(const std::string& path) = 0;
+  // Whether the album already holds a file of that name (saving it again would replace it).
+  virtual bool GalleryContains(const std::string& album, const std::string& fileName) = 0;
+  // Opens the system share sheet with one file and a message beside it; false when nothing
+  // could be handed over (no such file, no sheet).
+  virtual bool ShareFile(const std::string& path, const std::string& text) = 0;
+  // Tells the device that the application wrote a capture ("screenshot" or "video") at `path`,
+  // as a media scanner hears of new files.
+  virtual void CaptureWritten(const std::string& kind, const std::string& path) = 0;
+};
+
+// Plays a video file's picture into a texture by the frame clock. Main thread only.
+class IVideoPlayer {
+ public:
+  virtual ~IVideoPlayer() = default;
+  // A file path or a "file://" URL.
+  virtual void SetUrl(const std::string& url) = 0;
+  // The texture the pictures are drawn into (scaled to its size); without one the player
+  // makes one of the video's size.
+  virtual void SetTargetTexture(engine::TexturePtr texture) = 0;
+  virtual engine::TexturePtr texture() = 0;
+  // Opens the file and shows its first picture; `prepared` says whether it could, later, on
+  // the main thread.
+  virtual void Prepare(std::function<void(bool ok)> prepared) = 0;
+  virtual bool isPrepared() = 0;
+  virtual void Play() = 0;
+  virtual void Pause() = 0;
+  // Stops and goes back to the start.
+  virtual void Stop() = 0;
+  virtual bool isPlaying() = 0;
+  virtual double time() = 0;
+  virtual void SetTime(double seconds) = 0;
+  virtual double length() = 0;
+  // Called when playing reaches the end of the video.
+  virtual void SetLoopPointReached(std::function<void()> reached) = 0;
+};
+
+class IVideoPlayback {
+ public:
+  virtual ~IVideoPlayback() = default;
+  // Null when this device cannot play videos.
+  virtual std::unique_ptr<IVideoPlayer> CreatePlayer() = 0;
 };
 
 enum class HapticType {
@@ -129,7 +170,14 @@ class NullMediaShare final : public IMediaShare {
   FileResult SaveVideoToGallery(const std::string&, const std::string&, const std::string&) override {
     return {{}, "no gallery"};
   }
-  bool ShareFile(const std::string&) override { return false; }
+  bool GalleryContains(const std::string&, const std::string&) override { return false; }
+  bool ShareFile(const std::string&, const std::string&) override { return false; }
+  void CaptureWritten(const std::string&, const std::string&) override {}
+};
+
+class NullVideoPlayback final : public IVideoPlayback {
+ public:
+  std::unique_ptr<IVideoPlayer> CreatePlayer() override { return nullptr; }
 };
 
 class NullHaptics final : public IHaptics {
@@ -144,5 +192,6 @@ using ScreenCapture = platform::Locator<IScreenCapture, NullScreenCapture>;
 using VideoRecorder = platform::Locator<IVideoRecorder, NullVideoRecorder>;
 using MediaShare = platform::Locator<IMediaShare, NullMediaShare>;
 using Haptics = platform::Locator<IHaptics, NullHaptics>;
+using VideoPlayback = platform::Locator<IVideoPlayback, NullVideoPlayback>;
 
 }  // namespace capture

@@ -63,7 +63,8 @@ void MissionAdditionalInfo::Share() {
     return;
   }
   engine::Debug::Log("Share: " + ShareText(*mission));
-  if (!capture::MediaShare::Get().ShareFile(file.path)) engine::Debug::LogError("The share sheet did not open");
+  if (!capture::MediaShare::Get().ShareFile(file.path, ShareText(*mission)))
+    engine::Debug::LogError("The share sheet did not open");
 }
 
 capture::FileResult MissionAdditionalInfo::SharedPicture() const {

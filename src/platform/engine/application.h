@@ -13,6 +13,10 @@ class Application {
   static const std::string& version();
   static void SetVersion(std::string version);
 
+  // The product's name as the user sees it (the gallery's album of captures).
+  static const std::string& productName();
+  static void SetProductName(std::string name);
+
   // Folder for stored settings, caches and captures.
   static const std::string& persistentDataPath();
   static void SetPersistentDataPath(std::string path);

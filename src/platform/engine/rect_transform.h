@@ -108,6 +108,8 @@ class Screen {
  public:
   static int width();
   static int height();
+  // The rendering resolution (each at least 1); the device's screen keeps its shape.
+  static void SetResolution(int width, int height, bool fullScreen);
   // Seconds without input before the display sleeps; SleepTimeout values for the system's
   // setting or never.
   static int sleepTimeout();

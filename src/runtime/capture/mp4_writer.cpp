@@ -7,6 +7,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -31,6 +32,8 @@ std::string Mp4Writer::Fail(std::string error) {
 }
 
 std::string Mp4Writer::Open(const std::filesystem::path& path, const Mp4Settings& settings) {
+  // The encoders' statistics would go to standard error, which belongs to the host.
+  av_log_set_level(AV_LOG_ERROR);
   if (_format || _failed) return "the writer is already in use";
   if (settings.width < 2 || settings.height < 2 || settings.frameRate <= 0)
     return "a video needs a size of at least 2 x 2 and a positive frame rate";
@@ -137,11 +140,13 @@ std::string Mp4Writer::Send(AVCodecContext* codec, AVStream* stream, AVFrame* fr
 std::string Mp4Writer::WriteVideoFrame(const FrameView& frame) {
   if (!_format || _failed) return "the writer is not open";
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return "an empty picture";
-  const AVPixelFormat source = frame.layout == PixelLayout::Rgba ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+  const AVPixelFormat source = frame.layout == PixelLayout::Rgba   ? AV_PIX_FMT_RGBA
+                               : frame.layout == PixelLayout::Bgra ? AV_PIX_FMT_BGRA
+                                                                   : AV_PIX_FMT_RGB24;
   _scaler = sws_getCachedContext(_scaler, frame.width, frame.height, source, _video->width, _video->height,
                                  _video->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!_scaler) return Fail("no scaler for the picture");
-  const int rowBytes = frame.width * (frame.layout == PixelLayout::Rgba ? 4 : 3);
+  const int rowBytes = frame.width * (frame.layout == PixelLayout::Rgb ? 3 : 4);
   const uint8_t* rows[1] = {frame.bottomUp ? frame.pixels + size_t(frame.height - 1) * rowBytes : frame.pixels};
   const int strides[1] = {frame.bottomUp ? -rowBytes : rowBytes};
   if (av_frame_make_writable(_picture) < 0) return Fail("no memory for a picture");

@@ -30,7 +30,8 @@ struct Mp4Settings {
   int audioBitRate = 128'000;
 };
 
-enum class PixelLayout { Rgba, Rgb };
+// Bgra: the bytes of a little-endian ARGB8888 surface, as SDL's software renderer draws.
+enum class PixelLayout { Rgba, Rgb, Bgra };
 
 // Pixels that stay valid during the call; rows from the top unless `bottomUp`.
 struct FrameView {

@@ -10,6 +10,7 @@ namespace engine {
 namespace {
 struct State {
   std::string version = COMPANION_VERSION;
+  std::string productName = "Companion";
   std::string dataPath = ".";
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
   bool focused = true;
@@ -23,6 +24,8 @@ State& S() { return ProcessState::Of<State>(); }
 
 const std::string& Application::version() { return S().version; }
 void Application::SetVersion(std::string version) { S().version = std::move(version); }
+const std::string& Application::productName() { return S().productName; }
+void Application::SetProductName(std::string name) { S().productName = std::move(name); }
 const std::string& Application::persistentDataPath() { return S().dataPath; }
 void Application::SetPersistentDataPath(std::string path) { S().dataPath = std::move(path); }
 

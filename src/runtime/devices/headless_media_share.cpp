@@ -39,14 +39,26 @@ capture::FileResult HeadlessMediaShare::SaveVideoToGallery(const std::string& ex
   return Save(content.str(), album, fileName);
 }
 
-bool HeadlessMediaShare::ShareFile(const std::string& path) {
+bool HeadlessMediaShare::GalleryContains(const std::string& album, const std::string& fileName) {
+  if (!IsPlainFileName(album) || !IsPlainFileName(fileName)) return false;
+  std::error_code ec;
+  return std::filesystem::exists(GalleryFolder() / album / fileName, ec);
+}
+
+bool HeadlessMediaShare::ShareFile(const std::string& path, const std::string& text) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
     engine::Debug::LogWarning("Nothing to share at " + path);
     return false;
   }
-  _shared.push_back(path);
+  _shared.push_back({path, text});
+  if (_listener.shared) _listener.shared(_shared.back());
   return true;
+}
+
+void HeadlessMediaShare::CaptureWritten(const std::string& kind, const std::string& path) {
+  _captures.push_back({kind, path});
+  if (_listener.captured) _listener.captured(_captures.back());
 }
 
 }  // namespace runtime

@@ -140,6 +140,9 @@ int Screen::width() { return static_cast<int>(ScreenSize().x); }
 int Screen::height() { return static_cast<int>(ScreenSize().y); }
 int Screen::sleepTimeout() { return ProcessState::Of<ScreenState>().sleepTimeout; }
 void Screen::SetSleepTimeout(int value) { ProcessState::Of<ScreenState>().sleepTimeout = value; }
+void Screen::SetResolution(int width, int height, bool) {
+  ScreenSize() = {static_cast<float>(width > 0 ? width : 1), static_cast<float>(height > 0 ? height : 1)};
+}
 
 }  // namespace engine
 

@@ -277,8 +277,9 @@ TEST_F(MissionShareTest, ShareHandsTheMissionsPictureToTheShareSheetAsImagePng) 
   capture::ScreenCapture::Set(&screen);
   info->Share();
   ASSERT_EQ(share.shared().size(), 1u);
-  const std::filesystem::path file = share.shared()[0];
+  const std::filesystem::path file = share.shared()[0].path;
   EXPECT_EQ(file.filename(), "Image.png");
+  EXPECT_EQ(share.shared()[0].text, MissionAdditionalInfo::ShareText(**MissionAdditionalInfo::data));
   EXPECT_GT(std::filesystem::file_size(file), 8u);
   EXPECT_TRUE(Logged("Share: Ура! Я выполнил миссию \"Стилист\" в приложении \"Лумирель\"!"));
 }

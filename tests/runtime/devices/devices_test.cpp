@@ -313,9 +313,19 @@ TEST(Capture, GalleryShareAndHaptics) {
   EXPECT_TRUE(share.SaveImageToGallery({1, 2, 3}, "Companion", "a.jpg").ok());
   EXPECT_FALSE(share.SaveImageToGallery({1}, "../up", "a.jpg").ok());
   EXPECT_FALSE(share.SaveVideoToGallery(world.dataDir() / "missing.json", "Companion", "b.mp4").ok());
-  EXPECT_TRUE(share.ShareFile(video));
-  EXPECT_FALSE(share.ShareFile((world.dataDir() / "missing").string()));
-  EXPECT_EQ(share.shared(), std::vector<std::string>{video});
+  EXPECT_TRUE(share.GalleryContains("Companion", "a.jpg"));
+  EXPECT_FALSE(share.GalleryContains("Companion", "b.jpg"));
+  EXPECT_FALSE(share.GalleryContains("..", "a.jpg"));
+  std::vector<std::string> heard;
+  share.SetListener({[&](const auto& s) { heard.push_back("share " + s.path + " " + s.text); },
+                     [&](const auto& c) { heard.push_back(c.kind + " " + c.path); }});
+  EXPECT_TRUE(share.ShareFile(video, "look"));
+  EXPECT_FALSE(share.ShareFile((world.dataDir() / "missing").string(), "look"));
+  share.CaptureWritten("video", video);
+  ASSERT_EQ(share.shared().size(), 1u);
+  EXPECT_EQ(share.shared()[0].path, video);
+  EXPECT_EQ(share.shared()[0].text, "look");
+  EXPECT_EQ(heard, (std::vector<std::string>{"share " + video + " look", "video " + video}));
 
   runtime::HeadlessHaptics haptics;
   capture::Haptics::Set(&haptics);
