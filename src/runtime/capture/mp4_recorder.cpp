@@ -24,6 +24,9 @@ Mp4Recorder::~Mp4Recorder() {
 
 bool Mp4Recorder::StartRecording(const capture::VideoSettings& settings) {
   if (_recording || settings.width <= 0 || settings.height <= 0 || settings.frameRate <= 0) return false;
+  // The video's time starts when it is asked for: opening a large encoder takes a while, and
+  // the first picture stands for that while.
+  const double askedAt = engine::Time::realtimeSinceStartup();
   const std::filesystem::path folder =
       _folder.empty() ? std::filesystem::path(engine::Application::persistentDataPath()) / "Recordings" : _folder;
   std::error_code ec;
@@ -60,7 +63,7 @@ bool Mp4Recorder::StartRecording(const capture::VideoSettings& settings) {
     return false;
   }
   _settings = settings;
-  _startedAt = engine::Time::realtimeSinceStartup();
+  _startedAt = askedAt;
   _framesWritten = 0;
   _failed = false;
   _recording = true;
