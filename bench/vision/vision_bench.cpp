@@ -1,6 +1,7 @@
 // Recognising image targets in a 1280 x 720 camera frame (five pictures known, one in view),
 // and encoding one second of 540 x 960 video at 30 frames a second against the FFmpeg command
-// line encoding the same frames with the same encoder and settings.
+// line encoding the same frames with the same encoder and settings, also through the recorder the
+// host records with.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "bench/support/ratio_table.h"
+#include "runtime/capture/mp4_recorder.h"
 #include "runtime/capture/mp4_writer.h"
 #include "runtime/vision/image_target_recognizer.h"
 #include "tests/runtime/vision/target_pictures.h"
+#include "tests/support/world/test_world.h"
 
 namespace {
 
@@ -98,11 +101,48 @@ void BM_FfmpegCommandLineEncodeSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_FfmpegCommandLineEncodeSecond)->Unit(benchmark::kMillisecond);
 
+// The path the host records by: the recorder in a world, taking one drawn frame (the renderer's
+// BGRA surface) per engine frame at the video's rate, with the same settings, to the renamed file.
+void BM_RecordSecond540x960(benchmark::State& state) {
+  std::vector<std::vector<uint8_t>> bgra = Second();
+  for (auto& f : bgra)
+    for (size_t i = 0; i < f.size(); i += 4) std::swap(f[i], f[i + 2]);
+  testkit::TestWorld tw(1.0 / kFps);
+  runtime::Mp4Recorder recorder(tw.world(), Folder() / "recordings");
+  size_t next = 0;
+  recorder.SetFrameSupplier([&](runtime::FrameView& frame) {
+    const auto& f = bgra[next++ % bgra.size()];
+    frame = {f.data(), kWidth, kHeight, runtime::PixelLayout::Bgra, false};
+    return true;
+  });
+  capture::VideoSettings settings;
+  settings.width = kWidth;
+  settings.height = kHeight;
+  settings.frameRate = kFps;
+  settings.videoBitRate = kBitRate;
+  settings.keyframeInterval = kKeyframes;
+  for (auto _ : state) {
+    next = 0;
+    std::string path;
+    if (!recorder.StartRecording(settings)) state.SkipWithError("the recording did not start");
+    tw.Step(kFps - 1);  // the last picture is written by the stop
+    recorder.StopRecording([&path](const std::string& p) { path = p; });
+    tw.Step();
+    if (path.empty()) state.SkipWithError("the recording was not written");
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  }
+  state.SetLabel(runtime::Mp4Writer::PreferredVideoEncoder());
+}
+BENCHMARK(BM_RecordSecond540x960)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 REPORTED_FIGURE("recognising 5 targets in a 1280x720 frame (goal < 33 ms)", "BM_RecogniseTarget1280x720", "");
 RATIO_GOAL("encoding 1 s of 540x960 video at 30 fps", "BM_EncodeSecond540x960", "BM_FfmpegCommandLineEncodeSecond",
            1.3);
+RATIO_GOAL("recording 1 s of 540x960 drawn frames through the recorder", "BM_RecordSecond540x960",
+           "BM_FfmpegCommandLineEncodeSecond", 1.3);
 
 int main(int argc, char** argv) {
   const int status = benchtable::Main(argc, argv);
