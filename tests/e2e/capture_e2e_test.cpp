@@ -86,6 +86,13 @@ TEST_F(CaptureEndToEnd, HoldingTheRecordButtonTakesAScreenshotThenAVideoThatIsSh
   ASSERT_NE(shared, nullptr) << r.traceText;
   EXPECT_EQ(shared->value("file", ""), videoFile.string());
   EXPECT_EQ(shared->value("text", ""), "Смотри, что у меня получилось!");
+  // The share counts for the mission: its first state, and the popup that says so.
+  const json* stage = nullptr;
+  for (auto& record : r.trace)
+    if (record.value("kind", "") == "prefs" && record.value("key", "") == "ShareAR") stage = &record;
+  ASSERT_NE(stage, nullptr) << "ShareAR was not advanced";
+  EXPECT_EQ(stage->value("value", json()).dump(), "1");
+  EXPECT_TRUE(e2e::Has(r.trace, "popup", "MissionWin", "show"));
 }
 
 }  // namespace

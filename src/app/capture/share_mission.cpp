@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "app/missions/mission_controller.h"
 #include "platform/capture.h"
 #include "platform/engine/debug.h"
 
@@ -16,5 +17,6 @@ bool ShareCapture(const std::string& path, const std::string& text) {
     return false;
   }
   engine::Debug::Log("Shared " + path);
+  MissionController::CompleteMission("ShareAR");
   return true;
 }

@@ -48,9 +48,11 @@ engine::Task<void> VideoRecorderDriver::StartAsync() {
     } else {
       _microphoneOn = true;
       const double until = engine::Time::realtimeSinceStartup() + microphoneWaitSeconds;
-      co_await engine::WaitUntil([&recorder, until] {
+      // Built before it is awaited (g++ 12 would destroy the temporary twice).
+      auto firstSamples = engine::WaitUntil([&recorder, until] {
         return recorder.MicrophonePosition() > 0 || engine::Time::realtimeSinceStartup() >= until;
       });
+      co_await firstSamples;
       _withSound = recorder.MicrophonePosition() > 0;
       if (!_withSound) {
         engine::Debug::Log("Recording without sound: the microphone gave nothing");

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "app/capture/capture_names.h"
+#include "platform/engine/player_prefs.h"
+#include "platform/engine/resources.h"
 #include "tests/app/capture/capture_kit.h"
 #include "tests/runtime/capture/probe.h"
 
@@ -150,16 +152,34 @@ TEST_F(RecordButton, QuittingDeletesTheScreenshotAndTheVideo) {
   EXPECT_FALSE(fs::exists(video));
 }
 
-TEST_F(RecordButton, SharingNeedsARealFile) {
+TEST_F(RecordButton, OnlyARealShareCountsForTheShareMission) {
+  engine::Resources::RegisterText(
+      "MissionListData",
+      R"({"collectionData": [{"nameOfMission": "ShareAR", "missionStates": [{"stars": 1}, {"stars": 2}, {"stars": 3}]}]})");
   Build();
-  screenshots->Share();
+  screenshots->Share();  // nothing captured yet
   videos->Share();
   EXPECT_TRUE(share.shared().empty());
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("ShareAR"));
+
   Hold(0.3);
   screenshots->Share();
   ASSERT_EQ(share.shared().size(), 1u);
   EXPECT_EQ(share.shared()[0].path, screenshots->sharedPath());
   EXPECT_EQ(share.shared()[0].text, "look");
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("ShareAR"), 1);
+
+  // A file that went away cannot be shared and counts for nothing.
+  fs::remove(screenshots->sharedPath());
+  screenshots->Share();
+  EXPECT_EQ(share.shared().size(), 1u);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("ShareAR"), 1);
+
+  Hold(1.3);
+  videos->Share();
+  ASSERT_EQ(share.shared().size(), 2u);
+  EXPECT_EQ(share.shared()[1].path, videos->FilePath);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("ShareAR"), 2);
 }
 
 TEST(CaptureNames, TheStampUsesTheTwelveHourClockAndRepeatsGetACounter) {
