@@ -45,7 +45,9 @@ TEST_F(CaptureEndToEnd, HoldingTheRecordButtonTakesAScreenshotThenAVideoThatIsSh
                              "/Share\n"
                              "wait 0.3\n"
                              "quit\n";
-  RunResult r = RunScript(script);
+  // Seeded, a frame is exactly 1/fps of the clock the recorder times its pictures by, so the
+  // video's length does not depend on how busy the machine is.
+  RunResult r = RunScript(script, "--seed 1");
   ASSERT_EQ(r.code, 0) << r.err;
 
   const std::vector<json> captures = e2e::All(r.trace, "capture");
@@ -79,7 +81,7 @@ TEST_F(CaptureEndToEnd, HoldingTheRecordButtonTakesAScreenshotThenAVideoThatIsSh
   EXPECT_EQ(streams[0].width, 1080);
   EXPECT_EQ(streams[0].height, 1920);
   // Half a second at the recording's 12 pictures a second.
-  EXPECT_NEAR(streams[0].frames, 6, 2);
+  EXPECT_NEAR(streams[0].frames, 6, 1);
   EXPECT_NEAR(streams[0].seconds, 0.5, 0.2);
 
   const json* shared = e2e::Find(r.trace, "share", videoFile.filename().string());
