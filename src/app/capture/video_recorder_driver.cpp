@@ -15,6 +15,14 @@ void VideoRecorderDriver::Awake() {
     android.RequestUserPermission(android::Permission::RecordAudio, {});
 }
 
+void VideoRecorderDriver::OnDisable() {
+  // The start routine stops with the component: a later start must not find it still starting.
+  if (!_starting) return;
+  _starting = false;
+  _stopAsked = false;
+  EndMicrophone();
+}
+
 void VideoRecorderDriver::OnDestroy() {
   if (_recording) capture::VideoRecorder::Get().StopRecording({});
   EndMicrophone();

@@ -16,6 +16,7 @@ class VideoRecorderDriver : public engine::Component {
   engine::Event<const std::string&> Finished;
 
   void Awake() override;
+  void OnDisable() override;
   void OnDestroy() override;
 
   void StartRecording();

@@ -114,6 +114,20 @@ TEST_F(RecordButton, TheLimitStopsTheVideoAndTheLaterReleaseKeepsIt) {
   EXPECT_TRUE(FilesIn(tw.dataDir(), "Screenshot_").empty());
 }
 
+TEST_F(RecordButton, HidingTheControlsWhileAVideoStartsLeavesTheRecorderUsable) {
+  androidServices.SetAnswer(android::Permission::RecordAudio, android::PermissionAnswer::Granted);
+  Build();
+  driver->StartRecording();  // waits a frame for the microphone's first samples
+  ASSERT_TRUE(driver->busy());
+  driver->gameObject()->SetActive(false);
+  tw.Step(3);
+  EXPECT_FALSE(driver->busy());
+  EXPECT_FALSE(recorder.isRecording());
+  driver->gameObject()->SetActive(true);
+  Hold(1.5);
+  EXPECT_EQ(finished, 1);
+}
+
 TEST_F(RecordButton, TheDefaultLimitIsOneHundredEightySecondsOfRecording) {
   Build();
   EXPECT_EQ(button->lengthLimit, 180);
