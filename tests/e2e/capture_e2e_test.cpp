@@ -1,4 +1,4 @@
-// The companion executable taking captures on the view of the capture controls, signed in: a
+// The companion executable taking captures on the AR view, signed in: a
 // short hold of the record button writes one JPEG of the screen, a long one an MP4 of about the
 // time held past the first second; both reach the gallery and the video is shared.
 #include <gtest/gtest.h>
@@ -16,16 +16,16 @@ namespace fs = std::filesystem;
 using e2e::json;
 using e2e::RunResult;
 
-constexpr const char* kButton = "Canvas/Capture/Controls/Controls/RecordButton";
-constexpr const char* kVideoButtons = "Canvas/Capture/Controls/Controls/VideoPreview/Picture";
+constexpr const char* kButton = "Canvas/AR/Controls/RecordButton";
+constexpr const char* kVideoButtons = "Canvas/AR/Controls/VideoPreview/Picture";
 
 class CaptureEndToEnd : public e2e::CompanionRun {};
 
 TEST_F(CaptureEndToEnd, HoldingTheRecordButtonTakesAScreenshotThenAVideoThatIsShared) {
   StartServer();
   const std::string script = std::string(e2e::kSignUp) +
-                             "event Open_Capture\n"
-                             "until view Capture\n"
+                             "event Open_AR\n"
+                             "until view AR\n"
                              "wait 0.5\n"
                              "hold " +
                              kButton +

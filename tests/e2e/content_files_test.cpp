@@ -46,6 +46,21 @@ void BuildScenes(const fs::path& folder, engine::GameObject* holder, engine::Gam
     if (name.ends_with(".scene.json")) scenes.push_back(entry.path());
     if (name.ends_with(".template.json")) templates.push_back(entry.path());
   }
+  // A template may place another one: each round loads those whose templates are loaded.
+  for (bool progress = true; progress && !templates.empty();) {
+    progress = false;
+    std::vector<fs::path> waiting;
+    for (const fs::path& path : templates) {
+      auto loaded = runtime::LoadTemplateFile(path.filename().string(), ReadText(path), &assets);
+      if (!loaded) {
+        waiting.push_back(path);
+        continue;
+      }
+      progress = true;
+      if (instances) engine::Resources::Instantiate(*loaded, instances);
+    }
+    templates = std::move(waiting);
+  }
   for (const fs::path& path : templates) {
     auto loaded = runtime::LoadTemplateFile(path.filename().string(), ReadText(path), &assets);
     EXPECT_TRUE(loaded) << loaded.Error();
