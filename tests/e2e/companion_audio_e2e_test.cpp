@@ -54,8 +54,12 @@ TEST_F(CompanionAudio, TheMixedSoundOfTheRunIsWrittenAsWav) {
     EXPECT_EQ(U32(bytes, 24), 44100u);  // rate
     EXPECT_EQ(U16(bytes, 34), 16);      // bits
     const double seconds = U32(bytes, 40) / 4.0 / 44100.0;
-    // The output consumed the frame clock of the run: at least the scenario's wait.
-    EXPECT_GE(seconds, 0.45);
+    // The output consumed the frame clock of the run: at least up to its last trace record. The
+    // scenario's wait counts real time, so on a loaded machine fewer frame seconds may fit in it.
+    ASSERT_FALSE(run.trace.empty());
+    const double lastFrameTime = run.trace.back().value("time", 0.0);
+    EXPECT_GT(lastFrameTime, 0.0);
+    EXPECT_GE(seconds, lastFrameTime - 1.0 / 60.0);
     EXPECT_LT(seconds, 60.0);
   }
 }
