@@ -206,8 +206,11 @@ TEST_F(RenderTest, PicturesOfPackagedContentAndOfABundleDrawTheirPixels) {
   for (const Case& c : cases) {
     images.push_back(Picture(c.path, canvas, c.at, {400, 400}, {1, 1, 1, 1}));
     images.back()->sprite = Resources::LoadSprite(c.path);
-    ASSERT_TRUE(images.back()->sprite) << c.path;
-    EXPECT_EQ(images.back()->sprite->rect.width, 8) << c.path;  // its size is known before it is drawn
+    const SpritePtr& sprite = images.back()->sprite;
+    EXPECT_TRUE(sprite) << c.path;
+    if (sprite) {
+      EXPECT_EQ(sprite->rect.width, 8) << c.path;  // its size is known before it is drawn
+    }
   }
   Draw();
   for (size_t i = 0; i < images.size(); ++i) {
