@@ -70,8 +70,9 @@ void MissionAdditionalInfo::Share() {
 capture::FileResult MissionAdditionalInfo::SharedPicture() const {
   engine::SpritePtr picture = sharingImg ? sharingImg->sprite : nullptr;
   // A picture known only by name has no pixels here: the popup as it is drawn stands in for it.
-  if (!picture || !picture->texture) return capture::ScreenCapture::Get().CaptureScreenshot(ShareFileName);
-  const engine::Texture2D& texture = *picture->texture;
+  const engine::TexturePtr pixels = picture ? picture->pixels() : nullptr;
+  if (!pixels) return capture::ScreenCapture::Get().CaptureScreenshot(ShareFileName);
+  const engine::Texture2D& texture = *pixels;
   capture::RgbImage image{texture.width(), texture.height(), {}};
   image.pixels.reserve(texture.GetPixels32().size() * 3);
   for (const engine::Color32& c : texture.GetPixels32()) image.pixels.insert(image.pixels.end(), {c.r, c.g, c.b});

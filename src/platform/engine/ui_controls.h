@@ -3,7 +3,9 @@
 // sliders, canvas groups, scroll areas and raw images. Hosts and tests drive
 // them through the same operations a user's touch would (Click, SetTextWithEvent, ...).
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,26 @@ class Texture2D {
 
 using TexturePtr = std::shared_ptr<Texture2D>;
 
+// Pixels made on first use (a content file's PNG, decoded when first drawn) and kept while
+// their owner lives, so that loading content costs no decoding and a picture decodes once.
+class LazyTexture {
+ public:
+  explicit LazyTexture(std::function<TexturePtr()> make) : _make(std::move(make)) {}
+  // Null when the pixels cannot be made (said by `make`, once).
+  TexturePtr Get() const {
+    std::call_once(_once, [this] {
+      _texture = _make();
+      _make = nullptr;  // the encoded bytes go once decoded
+    });
+    return _texture;
+  }
+
+ private:
+  mutable std::once_flag _once;
+  mutable std::function<TexturePtr()> _make;
+  mutable TexturePtr _texture;
+};
+
 // A picture: a rectangle of a texture (or just a named picture of a given size).
 struct Sprite {
   std::string name;  // or the path it was loaded from
@@ -58,6 +80,10 @@ struct Sprite {
   Vector2 pivot{0.5f, 0.5f};
   TexturePtr texture;
   float pixelsPerUnit = 100;  // texture pixels per world unit, for sprites drawn in the world
+  std::shared_ptr<const LazyTexture> lazyTexture = nullptr;  // where `texture` is null: pixels made when needed
+
+  // The picture's pixels, or null for a picture known by name only.
+  TexturePtr pixels() const { return texture ? texture : lazyTexture ? lazyTexture->Get() : nullptr; }
 };
 
 using SpritePtr = std::shared_ptr<const Sprite>;

@@ -103,6 +103,12 @@ std::optional<std::string> ContentArchive::Read(std::string_view entry) const {
   return it->second;
 }
 
+void ContentArchive::RegisterPictures() const {
+  for (const std::string& name : _names)
+    if (EndsWith(name, ".png"))
+      if (engine::SpritePtr sprite = Picture(name)) engine::Resources::RegisterSprite(name, sprite);
+}
+
 json::Result<std::vector<std::string>> ContentArchive::LoadContent(const std::string& label) const {
   std::vector<ContentFile> files;
   std::vector<std::string> fileNames;
@@ -124,6 +130,7 @@ json::Result<std::vector<std::string>> ContentArchive::LoadContent(const std::st
           file.name, [file](engine::GameObject& root) { file.BuildTemplate(root); }, file.rootActive);
     registered.push_back(file.name);
   }
+  RegisterPictures();
   return registered;
 }
 
@@ -151,6 +158,7 @@ BundleFileContents ReadArchiveBundle(const std::string& path, const std::string&
       contents.assets.emplace_back(checked.name, [checked](engine::GameObject& root) { checked.BuildTemplate(root); });
     }
   }
+  archive->RegisterPictures();
   return contents;
 }
 

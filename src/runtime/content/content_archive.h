@@ -39,6 +39,9 @@ class ContentArchive final : public AssetSource {
   // registers them all; one refused file refuses the bundle and nothing is registered. Returns
   // the scene names and template paths registered. `label` names the bundle in errors.
   json::Result<std::vector<std::string>> LoadContent(const std::string& label) const;
+  // Its PNG entries become sprites by content path (engine::Resources::LoadSprite), for the
+  // records that name them; the bundle's files share them.
+  void RegisterPictures() const;
 
  private:
   // Reads and checks every entry of an opened archive, and closes it.
@@ -49,7 +52,7 @@ class ContentArchive final : public AssetSource {
 
 // The bundle reader of the asset bundles (runtime::SetBundleReader): a bundle file is a content
 // archive; its scene files become its scenes (listed as "Scenes/NAME.scene") and its template
-// files its assets, by template path. Throws to refuse a damaged or unsafe bundle.
+// files its assets, by template path, and its pictures sprites by path. Throws to refuse a damaged or unsafe bundle.
 BundleFileContents ReadArchiveBundle(const std::string& path, const std::string& url);
 
 // The addressable bundle `name` from the bundle cache, checked again against the loaded

@@ -170,28 +170,12 @@ class Scope final : public engine::FieldScope {
     return -1;
   }
   engine::SpritePtr FindSprite(std::string_view contentPath) const override {
-    const std::string key(contentPath);
-    if (auto it = _sprites.find(key); it != _sprites.end()) return it->second;
-    if (!_assets || !IsSafeContentPath(contentPath)) return nullptr;
-    auto bytes = _assets->Read(contentPath);
-    if (!bytes) return nullptr;
-    auto size = PngSize(*bytes);
-    if (!size) return nullptr;
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = key;
-    sprite->rect = {0, 0, static_cast<float>(size->first), static_cast<float>(size->second)};
-    // The pixels too, so that a picture of a bundle (which has no file to be drawn from) is drawn.
-    std::string error;
-    sprite->texture =
-        runtime::web::DecodeImage({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()}, error);
-    _sprites[key] = sprite;
-    return sprite;
+    return _assets ? _assets->Picture(contentPath) : nullptr;
   }
 
  private:
   const ContentTree& _tree;
   const AssetSource* _assets;
-  mutable std::map<std::string, engine::SpritePtr> _sprites;
 };
 
 class Built final : public engine::BuiltObjects {
@@ -561,6 +545,32 @@ json::Result<std::string> LoadKind(const std::string& fileName, std::string_view
 
 }  // namespace
 
+engine::SpritePtr LazyPngSprite(std::string name, std::string png) {
+  auto size = PngSize(png);
+  if (!size) return nullptr;
+  auto sprite = std::make_shared<engine::Sprite>();
+  sprite->rect = {0, 0, static_cast<float>(size->first), static_cast<float>(size->second)};
+  // Decoded when drawn: a bundle's pictures have no file to be drawn from, and loading stays fast.
+  sprite->lazyTexture = std::make_shared<engine::LazyTexture>([name, png = std::move(png)] {
+    std::string error;
+    auto texture = runtime::web::DecodeImage({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, error);
+    if (!texture) engine::Debug::LogWarning("Cannot decode the picture " + name + ": " + error);
+    return texture;
+  });
+  sprite->name = std::move(name);
+  return sprite;
+}
+
+engine::SpritePtr AssetSource::Picture(std::string_view contentPath) const {
+  if (!IsSafeContentPath(contentPath)) return nullptr;
+  std::lock_guard lock(_pictures->lock);
+  if (auto it = _pictures->byPath.find(contentPath); it != _pictures->byPath.end()) return it->second;
+  auto bytes = Read(contentPath);
+  engine::SpritePtr sprite = bytes ? LazyPngSprite(std::string(contentPath), std::move(*bytes)) : nullptr;
+  _pictures->byPath.emplace(std::string(contentPath), sprite);
+  return sprite;
+}
+
 json::Result<std::string> LoadContentFile(const std::string& fileName, std::string_view bytes,
                                           const AssetSource* assets) {
   return LoadKind(fileName, bytes, assets, nullptr);
@@ -598,14 +608,11 @@ json::Status LoadPackagedContent(const std::string& folder) {
   if (ec) return json::Status::Failure(folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
   FolderAssets assets(folder);
-  // Data assets name pictures by content path; a file that is no PNG is left out.
+  // Data assets name pictures by content path; a file that is no PNG is left out. The scene and
+  // template files below share these sprites, so each picture decodes once.
   for (const fs::path& path : pictures) {
     const std::string relative = fs::relative(path, folder).generic_string();
-    std::string bytes;
-    if (!ReadWhole(path, bytes)) continue;
-    if (auto size = PngSize(bytes))
-      engine::Resources::RegisterSprite(
-          relative, engine::MakeSprite(relative, static_cast<float>(size->first), static_cast<float>(size->second)));
+    if (engine::SpritePtr sprite = assets.Picture(relative)) engine::Resources::RegisterSprite(relative, sprite);
   }
   // Every file is checked before any registers, so that scenes may use templates of any folder.
   std::vector<ContentFile> checked;

@@ -3,13 +3,16 @@
 // checked as a whole first (types, fields, values, references, pictures) and refused with one
 // error naming the file and the JSON pointer of the first fault; only a file that passes is ever
 // built, so no scene or template is half-made. A checked file builds any number of times.
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/ui_controls.h"
 #include "platform/json/result.h"
 
 namespace runtime {
@@ -20,7 +23,22 @@ class AssetSource {
   virtual ~AssetSource() = default;
   // The bytes at a content path ("sprites/eye.png"), or nothing.
   virtual std::optional<std::string> Read(std::string_view contentPath) const = 0;
+  // The PNG at a safe content path as a sprite of its size, whose pixels decode when first
+  // asked for; null when absent or no PNG. Every file of this source shares one per path.
+  engine::SpritePtr Picture(std::string_view contentPath) const;
+
+ private:
+  struct Pictures {
+    std::mutex lock;
+    std::map<std::string, engine::SpritePtr, std::less<>> byPath;
+  };
+  // Shared by copies: they read the same bytes.
+  std::shared_ptr<Pictures> _pictures = std::make_shared<Pictures>();
 };
+
+// A sprite of a PNG's size that decodes `png` when its pixels are first asked for; null when
+// `png` is no PNG.
+engine::SpritePtr LazyPngSprite(std::string name, std::string png);
 
 // Files under a folder; paths that climb out of it ("..", absolute) read as absent.
 class FolderAssets final : public AssetSource {

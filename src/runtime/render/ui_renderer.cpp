@@ -88,13 +88,14 @@ void UiRenderer::DrawSprite(const engine::SpritePtr& sprite, SDL_FRect dst, Colo
   SDL_Texture* t = nullptr;
   SDL_Rect src{};
   bool whole = true;
-  if (sprite && sprite->texture) {
-    t = _textures.Of(sprite->texture);
+  const engine::TexturePtr pixels = sprite ? sprite->pixels() : nullptr;
+  if (pixels) {
+    t = _textures.Of(pixels);
     const auto& r = sprite->rect;
     if (r.width > 0 && r.height > 0) {
       // Sprite rects count from the texture's bottom-left corner.
-      src = {static_cast<int>(r.x), static_cast<int>(sprite->texture->height() - r.y - r.height),
-             static_cast<int>(r.width), static_cast<int>(r.height)};
+      src = {static_cast<int>(r.x), static_cast<int>(pixels->height() - r.y - r.height), static_cast<int>(r.width),
+             static_cast<int>(r.height)};
       whole = false;
     }
   } else if (sprite && !sprite->name.empty()) {
@@ -103,7 +104,7 @@ void UiRenderer::DrawSprite(const engine::SpritePtr& sprite, SDL_FRect dst, Colo
   }
   // Filled images show their left part: a progress bar grows to the right.
   dst.w *= fill;
-  if (!t && sprite && !sprite->texture && !sprite->name.empty()) {
+  if (!t && sprite && !pixels && !sprite->name.empty()) {
     // A picture known by name only (no pixels, no file here): its place, outlined.
     Frame(dst, c, alpha * 0.5f, std::max(2.0f, std::min(dst.w, dst.h) * 0.04f));
     return;
@@ -283,7 +284,7 @@ void UiRenderer::DrawWorld() {
         static_cast<SDL_RendererFlip>((s->flipX ? SDL_FLIP_HORIZONTAL : 0) | (s->flipY ? SDL_FLIP_VERTICAL : 0));
     if (flip == SDL_FLIP_NONE) {
       DrawSprite(s->sprite, dst, s->color, 1, 1);
-    } else if (SDL_Texture* t = sprite.texture ? _textures.Of(sprite.texture) : nullptr) {
+    } else if (SDL_Texture* t = _textures.Of(sprite.pixels())) {
       SDL_SetTextureColorMod(t, Channel(s->color.r), Channel(s->color.g), Channel(s->color.b));
       SDL_SetTextureAlphaMod(t, Channel(s->color.a));
       SDL_RenderCopyExF(_renderer, t, nullptr, &dst, 0, nullptr, flip);

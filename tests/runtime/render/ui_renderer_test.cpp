@@ -8,13 +8,17 @@
 
 #include "platform/engine.h"
 #include "platform/engine/camera.h"
+#include "platform/engine/resources.h"
 #include "platform/engine/ui_controls.h"
 #include "platform/screen_rects.h"
 #include "platform/ui_views.h"
+#include "runtime/content/content_archive.h"
+#include "runtime/content/content_loader.h"
 #include "runtime/layout/screen_size.h"
 #include "runtime/render/font_locator.h"
 #include "runtime/render/offscreen_renderer.h"
 #include "tests/support/world/test_world.h"
+#include "tests/support/zip/zip_writer.h"
 
 namespace {
 
@@ -148,6 +152,76 @@ TEST_F(RenderTest, ImageTextureAppearsUprightInItsRectAndFillAmountCutsIt) {
   texture->Apply();
   Draw();
   ExpectColor(Mean(r), 0, 255, 0, 3, "applied");
+}
+
+// A PNG file's bytes: `top` over the upper half, `bottom` under it.
+std::string TwoColourPng(Color32 top, Color32 bottom) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      const Color32 c = y < 4 ? top : bottom;
+      static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] =
+          SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
+    }
+  const auto file = std::filesystem::temp_directory_path() / ("render-picture-" + std::to_string(::getpid()) + ".png");
+  EXPECT_EQ(IMG_SavePNG(surface, file.string().c_str()), 0) << IMG_GetError();
+  SDL_FreeSurface(surface);
+  std::string bytes;
+  if (FILE* f = std::fopen(file.string().c_str(), "rb")) {
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+    std::fclose(f);
+  }
+  std::filesystem::remove(file);
+  return bytes;
+}
+
+TEST_F(RenderTest, PicturesOfPackagedContentAndOfABundleDrawTheirPixels) {
+  // The packaged folder's picture, named by a data asset's content path.
+  const auto folder = std::filesystem::temp_directory_path() / ("render-content-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "sprites");
+  {
+    const std::string png = TwoColourPng({255, 0, 0, 255}, {0, 0, 255, 255});
+    FILE* f = std::fopen((folder / "sprites/flag.png").string().c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(png.data(), 1, png.size(), f);
+    std::fclose(f);
+  }
+  ASSERT_TRUE(runtime::LoadPackagedContent(folder.string())) << folder;
+  std::filesystem::remove_all(folder);
+  // A bundle's picture, registered by its entry's path.
+  auto bundle = runtime::ContentArchive::OpenBytes(
+      testkit::MakeZip({{"sprites/bundle/leaf.png", TwoColourPng({0, 255, 0, 255}, {255, 255, 0, 255})}}), "leaf");
+  ASSERT_TRUE(bundle) << bundle.Error();
+  ASSERT_TRUE(bundle->LoadContent("leaf"));
+
+  struct Case {
+    const char* path;
+    Vector2 at;
+    Color32 top, bottom;
+  };
+  const Case cases[] = {{"sprites/flag.png", {-250, 300}, {255, 0, 0, 255}, {0, 0, 255, 255}},
+                        {"sprites/bundle/leaf.png", {250, -300}, {0, 255, 0, 255}, {255, 255, 0, 255}}};
+  std::vector<Image*> images;
+  for (const Case& c : cases) {
+    images.push_back(Picture(c.path, canvas, c.at, {400, 400}, {1, 1, 1, 1}));
+    images.back()->sprite = Resources::LoadSprite(c.path);
+    const SpritePtr& sprite = images.back()->sprite;
+    EXPECT_TRUE(sprite) << c.path;
+    if (sprite) {
+      EXPECT_EQ(sprite->rect.width, 8) << c.path;  // its size is known before it is drawn
+    }
+  }
+  Draw();
+  for (size_t i = 0; i < images.size(); ++i) {
+    const Case& c = cases[i];
+    const Rect r = ui::ScreenRectOf(*images[i]->gameObject());
+    ExpectColor(Mean({r.x, r.y, r.width, r.height / 2}), c.top.r, c.top.g, c.top.b, 3, c.path);
+    ExpectColor(Mean({r.x, r.y + r.height / 2, r.width, r.height / 2}), c.bottom.r, c.bottom.g, c.bottom.b, 3, c.path);
+  }
+  // One decoded copy per picture, however often it is drawn.
+  Draw();
+  EXPECT_EQ(screen->ui().textures().textureCount(), 2u);
 }
 
 TEST_F(RenderTest, CyrillicLabelDrawsGlyphsInsideItsRectOnly) {
