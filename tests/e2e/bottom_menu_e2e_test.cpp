@@ -90,6 +90,73 @@ constexpr std::array<Shown, 5> kMenuViews = {{{"TaleCollection", "Tale"},
 // The tale screen's bottom player slides below its list when no tale plays: behind the menu.
 constexpr const char* kParkedBehindMenu = "Canvas/TaleCollection/AudioTales/BottomPlayer";
 
+// The menu's band on a dumped screen, after checking that it spans the bottom with its five buttons.
+Box CheckedMenuBand(const e2e::json& screen, const Box& whole) {
+  const e2e::json* band = nullptr;
+  std::vector<Box> buttons;
+  for (const char* name : kMenuButtons)
+    for (const e2e::json& c : screen.at("controls")) {
+      const std::string path = c.at("path");
+      if (path == kMenu) band = &c;
+      if (path == std::string(kMenu) + "/" + name) buttons.push_back(BoxOf(c));
+    }
+  EXPECT_NE(band, nullptr) << "the menu has a picture of its own across its band";
+  if (!band) return {};
+  const Box menu = BoxOf(*band);
+  // Across the whole width at the very bottom, and a small part of the screen.
+  EXPECT_DOUBLE_EQ(menu.x, 0);
+  EXPECT_DOUBLE_EQ(menu.w, whole.w);
+  EXPECT_DOUBLE_EQ(menu.bottom(), whole.h);
+  EXPECT_GE(menu.h, 150) << "tall enough for a child's finger";
+  EXPECT_LE(menu.h, whole.h / 6);
+
+  EXPECT_EQ(buttons.size(), kMenuButtons.size());
+  for (size_t b = 0; b < buttons.size(); ++b) {
+    SCOPED_TRACE(kMenuButtons[b]);
+    EXPECT_GE(buttons[b].x, menu.x);
+    EXPECT_LE(buttons[b].right(), menu.right());
+    EXPECT_GE(buttons[b].y, menu.y);
+    EXPECT_LE(buttons[b].bottom(), menu.bottom());
+    EXPECT_GE(buttons[b].h, 130);
+    EXPECT_NEAR(buttons[b].w, buttons[0].w, 1) << "five equal buttons";
+    if (b > 0) { EXPECT_GE(buttons[b].x, buttons[b - 1].right()) << "left to right, without overlapping"; }
+  }
+  return menu;
+}
+
+// Every control of `view` on the screen stays on it and clear of the band. A control inside one of
+// `scrolls` (a scroll area that clips its content to its own rect) only shows through that area,
+// so the area is checked in its place; the area itself must be on the screen's dump.
+void ExpectViewAboveMenu(const e2e::json& screen, const std::string& view,
+                         const std::vector<std::string>& scrolls = {}) {
+  SCOPED_TRACE(view);
+  const Box whole{0, 0, screen.at("width").get<double>(), screen.at("height").get<double>()};
+  ASSERT_GT(whole.w, 0);
+  ASSERT_GT(whole.h, 0);
+  const Box menu = CheckedMenuBand(screen, whole);
+
+  size_t ownControls = 0;
+  std::vector<std::string> scrollsSeen;
+  for (const e2e::json& c : screen.at("controls")) {
+    const std::string path = c.at("path");
+    if (!Under(path, view)) continue;
+    ++ownControls;
+    if (std::find(scrolls.begin(), scrolls.end(), path) != scrolls.end()) scrollsSeen.push_back(path);
+    if (std::any_of(scrolls.begin(), scrolls.end(), [&](const std::string& s) { return Under(path, s); })) continue;
+    const Box box = BoxOf(c);
+    if (path == kParkedBehindMenu || Under(path, kParkedBehindMenu)) {
+      // Hidden behind the menu (drawn after the views) or below the screen, never above the band.
+      EXPECT_GE(box.y, menu.y) << path << " peeks out from behind the menu";
+      continue;
+    }
+    EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.right() <= whole.w && box.bottom() <= whole.h)
+        << path << " leaves the screen";
+    EXPECT_FALSE(box.Overlaps(menu)) << path << " lies under the menu";
+  }
+  EXPECT_GT(ownControls, 0u) << "the view shows something of its own";
+  EXPECT_EQ(scrollsSeen.size(), scrolls.size()) << "each scroll area is on the screen";
+}
+
 TEST_F(BottomMenu, IsABandAtTheBottomThatEveryMenuViewStaysAbove) {
   StartServer();
   std::string script = std::string(e2e::kSignUp) + "until view BottomMenu\nwait 0.5\ndump\n";
@@ -99,61 +166,65 @@ TEST_F(BottomMenu, IsABandAtTheBottomThatEveryMenuViewStaysAbove) {
   ASSERT_EQ(run.code, 0) << run.err;
   const std::vector<e2e::json> screens = e2e::All(run.trace, "screen");
   ASSERT_EQ(screens.size(), kMenuViews.size() + 1);
+  for (size_t i = 0; i < screens.size(); ++i)
+    ExpectViewAboveMenu(screens[i], std::string("Canvas/") + (i == 0 ? "Sunflower" : kMenuViews[i - 1].view));
+}
 
-  for (size_t i = 0; i < screens.size(); ++i) {
-    const std::string view = std::string("Canvas/") + (i == 0 ? "Sunflower" : kMenuViews[i - 1].view);
-    SCOPED_TRACE(view);
-    const e2e::json& screen = screens[i];
-    const Box whole{0, 0, screen.at("width").get<double>(), screen.at("height").get<double>()};
-    ASSERT_GT(whole.w, 0);
-    ASSERT_GT(whole.h, 0);
-
-    const e2e::json* band = nullptr;
-    std::vector<Box> buttons;
-    for (const char* name : kMenuButtons)
-      for (const e2e::json& c : screen.at("controls")) {
-        const std::string path = c.at("path");
-        if (path == kMenu) band = &c;
-        if (path == std::string(kMenu) + "/" + name) buttons.push_back(BoxOf(c));
-      }
-    ASSERT_NE(band, nullptr) << "the menu has a picture of its own across its band";
-    const Box menu = BoxOf(*band);
-    // Across the whole width at the very bottom, and a small part of the screen.
-    EXPECT_DOUBLE_EQ(menu.x, 0);
-    EXPECT_DOUBLE_EQ(menu.w, whole.w);
-    EXPECT_DOUBLE_EQ(menu.bottom(), whole.h);
-    EXPECT_GE(menu.h, 150) << "tall enough for a child's finger";
-    EXPECT_LE(menu.h, whole.h / 6);
-
-    ASSERT_EQ(buttons.size(), kMenuButtons.size());
-    for (size_t b = 0; b < buttons.size(); ++b) {
-      SCOPED_TRACE(kMenuButtons[b]);
-      EXPECT_GE(buttons[b].x, menu.x);
-      EXPECT_LE(buttons[b].right(), menu.right());
-      EXPECT_GE(buttons[b].y, menu.y);
-      EXPECT_LE(buttons[b].bottom(), menu.bottom());
-      EXPECT_GE(buttons[b].h, 130);
-      EXPECT_NEAR(buttons[b].w, buttons[0].w, 1) << "five equal buttons";
-      if (b > 0) { EXPECT_GE(buttons[b].x, buttons[b - 1].right()) << "left to right, without overlapping"; }
-    }
-
-    size_t ownControls = 0;
-    for (const e2e::json& c : screen.at("controls")) {
-      const std::string path = c.at("path");
-      if (!Under(path, view)) continue;
-      ++ownControls;
-      const Box box = BoxOf(c);
-      if (path == kParkedBehindMenu || Under(path, kParkedBehindMenu)) {
-        // Hidden behind the menu (drawn after the views) or below the screen, never above the band.
-        EXPECT_GE(box.y, menu.y) << path << " peeks out from behind the menu";
-        continue;
-      }
-      EXPECT_TRUE(box.x >= 0 && box.y >= 0 && box.right() <= whole.w && box.bottom() <= whole.h)
-          << path << " leaves the screen";
-      EXPECT_FALSE(box.Overlaps(menu)) << path << " lies under the menu";
-    }
-    EXPECT_GT(ownControls, 0u) << "the view shows something of its own";
-  }
+// The views opened from the main view and from the lists: the collections with their long lists,
+// which scroll, a collection's item, and the detail of a tale's chapter and of a toy.
+TEST_F(BottomMenu, CollectionsAndDetailViewsStayAboveTheBand) {
+  StartServer();
+  const e2e::RunResult run = RunScript(std::string(e2e::kSignUp) + R"(until view BottomMenu
+event Open_Collections
+expect Морские друзья
+wait 1
+dump
+press Canvas/Collections/List/Content/CollectionElement/Open
+expect Подробнее
+wait 1
+dump
+press Canvas/CollectionOpen/List/Content/CollectionOpenElement_3/Open
+expect Весёлый гном
+wait 1
+dump
+press Canvas/CollectionItem/Favorite
+until log favorite
+event Close_CollectionItem
+event Close_CollectionOpen
+wait 1
+event Close_Collections
+wait 1
+event Open_Favorites
+expect Подробнее
+wait 1
+dump
+event Close_Favorites
+wait 1
+press Canvas/BottomMenu/Tale
+until view TaleCollection
+wait 0.5
+press Canvas/TaleCollection/Chapters/TaleCollectionElement
+until view TaleInfo
+wait 0.5
+dump
+press Canvas/BottomMenu/Toy
+until view ToysCollection
+wait 0.5
+press Canvas/ToysCollection/Toys/ToyCollectionElement
+until view ToyInfo
+wait 0.5
+dump
+quit
+)");
+  ASSERT_EQ(run.code, 0) << run.err << run.traceText;
+  const std::vector<e2e::json> screens = e2e::All(run.trace, "screen");
+  ASSERT_EQ(screens.size(), 6u);
+  ExpectViewAboveMenu(screens[0], "Canvas/Collections", {"Canvas/Collections/List"});
+  ExpectViewAboveMenu(screens[1], "Canvas/CollectionOpen", {"Canvas/CollectionOpen/List"});
+  ExpectViewAboveMenu(screens[2], "Canvas/CollectionItem");
+  ExpectViewAboveMenu(screens[3], "Canvas/Favorites", {"Canvas/Favorites/List"});
+  ExpectViewAboveMenu(screens[4], "Canvas/TaleInfo");
+  ExpectViewAboveMenu(screens[5], "Canvas/ToyInfo");
 }
 
 }  // namespace

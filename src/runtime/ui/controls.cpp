@@ -320,7 +320,15 @@ const ComponentType& kCanvasGroup = RegisterComponent<CanvasGroup>("CanvasGroup"
                                         .Field("interactable", &CanvasGroup::interactable)
                                         .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
 
-const ComponentType& kScrollRect = RegisterComponent<ScrollRect>("ScrollRect");
+const ComponentType& kScrollRect = RegisterComponent<ScrollRect>("ScrollRect")
+                                       .Field("content", &ScrollRect::content)
+                                       .Field("viewport", &ScrollRect::viewport)
+                                       .Field("horizontal", &ScrollRect::horizontal)
+                                       .Field("vertical", &ScrollRect::vertical)
+                                       .Field("movementType", &ScrollRect::movementType,
+                                              {{"Unrestricted", ScrollRect::MovementType::Unrestricted},
+                                               {"Elastic", ScrollRect::MovementType::Elastic},
+                                               {"Clamped", ScrollRect::MovementType::Clamped}});
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "platform/engine.h"
 #include "platform/engine/component_registry.h"
+#include "platform/engine/ui_controls.h"
 #include "platform/ui_views.h"
 #include "tests/support/world/test_world.h"
 
@@ -368,6 +369,26 @@ TEST_F(ContentLoader, LabelsTakeTheirSizeAndAlignment) {
                                           nullptr);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.Error(), "a.json: /objects/0/components/0/alignment: unknown value Middle");
+}
+
+TEST_F(ContentLoader, AScrollAreaTakesItsContentAxesAndMovement) {
+  engine::Scene* scene = Load(R"({"scene": "Scroll", "objects": [{"name": "List",
+      "components": [{"type": "ScrollRect", "content": {"ref": "List/Content"}, "horizontal": false,
+                      "movementType": "Clamped"}],
+      "children": [{"name": "Content", "rect": {"sizeDelta": [0, 900]}}]}]})");
+  ASSERT_NE(scene, nullptr);
+  auto* scroll = scene->Find("List")->GetComponent<engine::ScrollRect>();
+  ASSERT_NE(scroll, nullptr);
+  ASSERT_TRUE(scroll->content);
+  EXPECT_EQ(scroll->content->gameObject(), scene->Find("List/Content"));
+  EXPECT_FALSE(scroll->viewport) << "its own rect when unset";
+  EXPECT_FALSE(scroll->horizontal);
+  EXPECT_TRUE(scroll->vertical);
+  EXPECT_EQ(scroll->movementType, engine::ScrollRect::MovementType::Clamped);
+  auto refused = runtime::ReadContentFile("s.json", R"({"scene": "S", "objects": [{"name": "A", "components": [
+      {"type": "ScrollRect", "content": {"ref": "A"}}]}]})",
+                                          nullptr);
+  ASSERT_FALSE(refused) << "the content must be a rect";
 }
 
 TEST(ComponentRegistry, KnowsTypesTheirBasesAndRefusesATypeTwice) {
