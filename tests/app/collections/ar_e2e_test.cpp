@@ -160,6 +160,25 @@ TEST_F(ArView, AToysARViewOpensItOnceWithItsPopup) {
   EXPECT_TRUE(Writes(again.trace, "Медвежонок").empty());
 }
 
+// Losing the account (signed out, or its token refused) leaves no signed-in screen over the form.
+TEST_F(ArView, LosingTheAccountHidesTheARView) {
+  StartServer();
+  // The events only move the screens: the second run starts signed in from the stored account.
+  std::string start = e2e::kSignUp;
+  for (const char* lost : {"NoAuthorize", "Logout"}) {
+    SCOPED_TRACE(lost);
+    e2e::RunResult run = RunScript(start + "until view Sunflower\nevent Open_AR\nuntil view AR\nwait 0.3\nevent " +
+                                   lost + "\nuntil view Registrate\nwait 0.3\nquit\n");
+    ASSERT_EQ(run.code, 0) << run.err;
+    const json* shown = e2e::Find(run.trace, "view", "AR", "show");
+    const json* hidden = e2e::Find(run.trace, "view", "AR", "hide");
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_GT(hidden->value("frame", 0), shown->value("frame", 0));
+    start = "until status Authorize\n";
+  }
+}
+
 TEST_F(ArView, AnAudioTaleCountsAsListenedOnceATenthHasPlayed) {
   StartServer();
   const std::string entry = "Canvas/TaleCollection/AudioTales/List/Колобок/Buttons/";
