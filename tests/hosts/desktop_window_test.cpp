@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "hosts/companion/scenario.h"
 #include "hosts/companion/trace.h"
@@ -238,19 +240,36 @@ TEST_F(DesktopWindowTest, F12AndTheControlKeysReachTheApplication) {
 
 namespace {
 
-// The run's mix moves onto the sound device while the window is open (SDL's device-less audio
-// driver here), sources advance by what the device takes, and the mix moves back before SDL goes.
-TEST(DesktopWindowSound, TheMixPlaysOnTheSoundDeviceWhileTheWindowIsOpen) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+// A window on SDL's device-less drivers over an audio world; the host options may ask for a WAV.
+class DesktopWindowSound : public ::testing::Test {
+ protected:
+  DesktopWindowSound() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  ~DesktopWindowSound() override {
+    window.Stop();
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_VIDEODRIVER");
+  }
+  std::string Start() {
+    host = std::make_unique<companion::HostContext>(world.tw.world(), input, trace, runner, options, world.system);
+    return window.Start(*host);
+  }
+
   audiotest::AudioWorld world;
   runtime::InputSource input{world.tw.world()};
   companion::Trace trace{""};
   companion::ScenarioRunner runner{trace, [](const companion::Command&) { return std::string(); }, [] { return 0.0; }};
   companion::HostOptions options;
-  companion::HostContext host{world.tw.world(), input, trace, runner, options, world.system};
+  std::unique_ptr<companion::HostContext> host;
   companion::DesktopWindow window;
-  ASSERT_EQ(window.Start(host), "");
+};
+
+// The run's mix moves onto the sound device while the window is open (SDL's device-less audio
+// driver here), sources advance by what the device takes, and the mix moves back before SDL goes.
+TEST_F(DesktopWindowSound, TheMixPlaysOnTheSoundDeviceWhileTheWindowIsOpen) {
+  ASSERT_EQ(Start(), "");
   auto* device = dynamic_cast<runtime::SdlAudioOutput*>(world.system->output());
   ASSERT_NE(device, nullptr);
 
@@ -263,27 +282,13 @@ TEST(DesktopWindowSound, TheMixPlaysOnTheSoundDeviceWhileTheWindowIsOpen) {
 
   window.Stop();
   EXPECT_NE(dynamic_cast<runtime::HeadlessAudioOutput*>(world.system->output()), nullptr);
-  ::unsetenv("SDL_AUDIODRIVER");
-  ::unsetenv("SDL_VIDEODRIVER");
 }
 
 // A WAV asked for keeps the headless output that writes it.
-TEST(DesktopWindowSound, AWavAskedForKeepsTheHeadlessOutput) {
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  audiotest::AudioWorld world;
-  runtime::InputSource input{world.tw.world()};
-  companion::Trace trace{""};
-  companion::ScenarioRunner runner{trace, [](const companion::Command&) { return std::string(); }, [] { return 0.0; }};
-  companion::HostOptions options;
+TEST_F(DesktopWindowSound, AWavAskedForKeepsTheHeadlessOutput) {
   options.audioOut = "heard.wav";
-  companion::HostContext host{world.tw.world(), input, trace, runner, options, world.system};
-  companion::DesktopWindow window;
-  ASSERT_EQ(window.Start(host), "");
+  ASSERT_EQ(Start(), "");
   EXPECT_EQ(world.system->output(), world.output);
-  window.Stop();
-  ::unsetenv("SDL_AUDIODRIVER");
-  ::unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
