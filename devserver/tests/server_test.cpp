@@ -369,6 +369,10 @@ TEST_F(ServerTest, TwoHundredClientsHoldingTheirConnectionsAreAllServed) {
     clients.emplace_back([&] {
       auto client = Client();
       client->set_keep_alive(true);
+      // Two hundred handshakes at once queue for the cores of a small machine: the point is
+      // that every one is served, not how soon.
+      client->set_connection_timeout(30);
+      client->set_read_timeout(30);
       auto first = client->Get("/api/settings", Basic());
       // Every connection stays open until all are: none may wait for another to close.
       allConnected.arrive_and_wait();

@@ -101,7 +101,13 @@ TEST_F(CacheKillTest, KilledDownloadsNeverLeaveAnIndexedFileThatDiffersFromTheSe
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    midway += CheckIndex() < static_cast<size_t>(kPictures);
+    if (CheckIndex() < static_cast<size_t>(kPictures)) {
+      ++midway;
+    } else {
+      // A fast machine completes the set within a few kills; start it afresh so that the
+      // later kills land in the middle of downloads too.
+      fs::remove_all(folder);
+    }
     if (std::chrono::steady_clock::now() - started > 20s) break;  // bounded on a loaded machine
   }
   // Then a run that is left alone finishes the set.
