@@ -19,6 +19,8 @@ check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 target_compile_options(companion_options INTERFACE -fstack-protector-strong)
 target_link_options(companion_options INTERFACE LINKER:-z,relro LINKER:-z,now)
+# A shared library that a program names but never calls is not loaded at its start.
+target_link_options(companion_options INTERFACE LINKER:--as-needed)
 if(NOT COMPANION_SANITIZE)
   target_compile_options(companion_options INTERFACE
     "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")

@@ -1,21 +1,18 @@
 #pragma once
-// The video player: decodes a video file's picture with FFmpeg into a texture as the frame
-// clock runs (a world pump), one picture whenever its time has come. Sound is not played.
-// `Mp4Playback` makes players for the platform's video playback service. Main thread only.
+// The video player: decodes a video file's picture (with the media module's decoder) into a
+// texture as the frame clock runs (a world pump), one picture whenever its time has come.
+// Sound is not played. `Mp4Playback` makes players for the platform's video playback service.
+// Main thread only.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/capture.h"
+#include "runtime/capture/video_codecs.h"
 
 namespace engine {
 class World;
 }
-
-struct AVCodecContext;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct SwsContext;
 
 namespace runtime {
 
@@ -30,7 +27,7 @@ class Mp4Player final : public capture::IVideoPlayer {
   void SetTargetTexture(engine::TexturePtr texture) override { _texture = std::move(texture); }
   engine::TexturePtr texture() override { return _texture; }
   void Prepare(std::function<void(bool ok)> prepared) override;
-  bool isPrepared() override { return _format != nullptr; }
+  bool isPrepared() override { return _open; }
   void Play() override;
   void Pause() override { _playing = false; }
   void Stop() override;
@@ -56,13 +53,8 @@ class Mp4Player final : public capture::IVideoPlayer {
   std::string _path;
   engine::TexturePtr _texture;
   std::function<void()> _reached;
-  AVFormatContext* _format = nullptr;
-  AVCodecContext* _codec = nullptr;
-  AVFrame* _frame = nullptr;
-  AVPacket* _packet = nullptr;
-  SwsContext* _scaler = nullptr;
-  int _stream = -1;
-  double _timeBase = 0;
+  std::unique_ptr<IVideoDecoder> _decoder;
+  bool _open = false;
   double _length = 0;
   double _time = 0;
   double _nextPts = -1;  // the decoded picture not yet shown, or -1

@@ -7,6 +7,7 @@
 #include "platform/engine/main_thread.h"
 #include "platform/engine/time.h"
 #include "runtime/core/world.h"
+#include "runtime/media/media_module.h"
 
 namespace runtime {
 
@@ -18,7 +19,7 @@ Mp4Recorder::Mp4Recorder(engine::World& world, std::filesystem::path folder)
 Mp4Recorder::~Mp4Recorder() {
   capture::VideoRecorder::Reset(this);
   _world->RemovePump(_pump);
-  if (_recording) _writer.Abandon();
+  if (_recording) _writer->Abandon();
   if (_microphone && _microphone->isCapturing() && (_clipOn || _recording)) _microphone->Stop();
 }
 
@@ -57,7 +58,12 @@ bool Mp4Recorder::StartRecording(const capture::VideoSettings& settings) {
     }
   }
   PullMicrophone();  // what was captured before the start is not part of the video
-  if (auto error = _writer.Open(_file, mp4); !error.empty()) {
+  if (!_writer) {
+    media::IMediaCodecs* codecs = media::Codecs();
+    if (codecs) _writer = codecs->CreateMp4Writer();
+  }
+  // Without the media module there is no encoder, as on a device without one.
+  if (auto error = _writer ? _writer->Open(_file, mp4) : "no video encoder"; !error.empty()) {
     engine::Debug::LogError("Recording could not be started: " + error);
     ReleaseMicrophone();
     return false;
@@ -97,7 +103,7 @@ void Mp4Recorder::WriteDueFrames(bool stopping) {
     for (size_t i = 3; i < _black.size(); i += 4) _black[i] = 255;
     frame = {_black.data(), _settings.width, _settings.height, PixelLayout::Rgba, false};
   }
-  for (; _framesWritten < due && !_failed; ++_framesWritten) Check(_writer.WriteVideoFrame(frame));
+  for (; _framesWritten < due && !_failed; ++_framesWritten) Check(_writer->WriteVideoFrame(frame));
 }
 
 void Mp4Recorder::PullMicrophone() {
@@ -105,12 +111,12 @@ void Mp4Recorder::PullMicrophone() {
   _samples.clear();
   _microphone->ReadCaptured(_samples);
   _captured += static_cast<int64_t>(_samples.size());
-  if (!_recording || !_writer.hasAudio() || _failed || _samples.empty()) return;
+  if (!_recording || !_writer->hasAudio() || _failed || _samples.empty()) return;
   const int channels = _settings.channelCount;  // the microphone is mono: every channel hears it
   _interleaved.resize(_samples.size() * channels);
   for (size_t i = 0; i < _samples.size(); ++i)
     for (int c = 0; c < channels; ++c) _interleaved[i * channels + c] = _samples[i];
-  Check(_writer.WriteAudio(_interleaved));
+  Check(_writer->WriteAudio(_interleaved));
 }
 
 void Mp4Recorder::Update() {
@@ -125,8 +131,8 @@ void Mp4Recorder::StopRecording(std::function<void(const std::string&)> finished
     WriteDueFrames(true);
     _recording = false;
     if (_failed) {
-      _writer.Abandon();
-    } else if (auto error = _writer.Finish(); !error.empty()) {
+      _writer->Abandon();
+    } else if (auto error = _writer->Finish(); !error.empty()) {
       Check(error);
     } else {
       ++_written;

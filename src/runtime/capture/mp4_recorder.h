@@ -1,5 +1,5 @@
 #pragma once
-// The video recorder: real MP4 files (see Mp4Writer) of the drawn frames and, when the
+// The video recorder: real MP4 files (the media module's IMp4Writer) of the drawn frames and, when the
 // settings ask for sound and a microphone is attached, its sound as an AAC track. Frames are
 // taken once per engine frame (a world pump) and written at the settings' rate by the real
 // clock, repeating a picture when a frame took longer. Files go to <folder>/recording-<n>.mp4
@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/capture.h"
 #include "runtime/capture/microphone.h"
-#include "runtime/capture/mp4_writer.h"
+#include "runtime/capture/video_codecs.h"
 
 namespace engine {
 class World;
@@ -50,7 +51,7 @@ class Mp4Recorder final : public capture::IVideoRecorder {
   int outputChannelCount() override { return 2; }
 
   int recordingsWritten() const { return _written; }
-  bool recordingHasSound() const { return _recording && _writer.hasAudio(); }
+  bool recordingHasSound() const { return _recording && _writer->hasAudio(); }
 
   // The per-frame work; public for owners without a world pump.
   void Update();
@@ -68,7 +69,7 @@ class Mp4Recorder final : public capture::IVideoRecorder {
   FrameSupplier _supplier;
   IMicrophone* _microphone = nullptr;
 
-  Mp4Writer _writer;
+  std::unique_ptr<IMp4Writer> _writer;  // made by the media module at the first recording
   bool _recording = false;
   bool _failed = false;
   capture::VideoSettings _settings;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/capture/video_codecs.h"
+
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -19,51 +21,28 @@ struct SwsContext;
 
 namespace runtime {
 
-struct Mp4Settings {
-  int width = 0;
-  int height = 0;
-  int frameRate = 30;
-  int videoBitRate = 5'909'760;
-  int keyframeInterval = 3;
-  int sampleRate = 0;  // 0 with 0 channels: no audio track
-  int channelCount = 0;
-  int audioBitRate = 128'000;
-};
-
-// Bgra: the bytes of a little-endian ARGB8888 surface, as SDL's software renderer draws.
-enum class PixelLayout { Rgba, Rgb, Bgra };
-
-// Pixels that stay valid during the call; rows from the top unless `bottomUp`.
-struct FrameView {
-  const uint8_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  PixelLayout layout = PixelLayout::Rgba;
-  bool bottomUp = false;
-};
-
-class Mp4Writer {
+class Mp4Writer final : public IMp4Writer {
  public:
   Mp4Writer() = default;
-  ~Mp4Writer();
+  ~Mp4Writer() override;
   Mp4Writer(const Mp4Writer&) = delete;
   Mp4Writer& operator=(const Mp4Writer&) = delete;
 
   // An error text, empty once the file is open. The folder must exist.
-  std::string Open(const std::filesystem::path& path, const Mp4Settings& settings);
+  std::string Open(const std::filesystem::path& path, const Mp4Settings& settings) override;
   // The next picture, 1 ÷ frame rate after the previous one.
-  std::string WriteVideoFrame(const FrameView& frame);
+  std::string WriteVideoFrame(const FrameView& frame) override;
   // Interleaved samples of the audio track's channel count.
-  std::string WriteAudio(std::span<const int16_t> interleaved);
+  std::string WriteAudio(std::span<const int16_t> interleaved) override;
   // Flushes the encoders, closes the file and gives it its name.
-  std::string Finish();
+  std::string Finish() override;
   // Closes and deletes what was written.
-  void Abandon();
+  void Abandon() override;
 
-  bool isOpen() const { return _format != nullptr; }
-  bool hasAudio() const { return _audio != nullptr; }
-  const std::string& videoEncoder() const { return _videoEncoderName; }
-  int64_t videoFrames() const { return _videoPts; }
+  bool isOpen() const override { return _format != nullptr; }
+  bool hasAudio() const override { return _audio != nullptr; }
+  const std::string& videoEncoder() const override { return _videoEncoderName; }
+  int64_t videoFrames() const override { return _videoPts; }
 
   // The video encoder this machine's FFmpeg offers: "libx264" or "mpeg4".
   static std::string PreferredVideoEncoder();

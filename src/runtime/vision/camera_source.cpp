@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <opencv2/imgcodecs.hpp>
+
+#include "runtime/media/media_module.h"
+#include "runtime/vision/picture_file.h"
 
 namespace runtime::vision {
 
@@ -11,7 +13,11 @@ std::unique_ptr<CameraSource> CameraSource::Open(const std::string& deviceOrFile
   const bool index = !deviceOrFile.empty() && deviceOrFile.size() <= 3 &&
                      std::all_of(deviceOrFile.begin(), deviceOrFile.end(), [](char c) { return c >= '0' && c <= '9'; });
   if (index) {
-    if (!source->_capture.open(std::stoi(deviceOrFile))) {
+    // Without the media module no device can be opened: the same answer as a missing one.
+    media::IMediaCodecs* codecs = media::Codecs();
+    std::string why;
+    source->_video = codecs ? codecs->OpenCaptureDevice(std::stoi(deviceOrFile), why) : nullptr;
+    if (!source->_video) {
       error = "the camera " + deviceOrFile + " could not be opened";
       return nullptr;
     }
@@ -22,13 +28,18 @@ std::unique_ptr<CameraSource> CameraSource::Open(const std::string& deviceOrFile
     error = "no camera device or file " + deviceOrFile;
     return nullptr;
   }
-  if (cv::haveImageReader(deviceOrFile)) source->_still = cv::imread(deviceOrFile, cv::IMREAD_COLOR);
-  if (!source->_still.empty()) return source;
-  if (!source->_capture.open(deviceOrFile, cv::CAP_FFMPEG)) {
+  if (IsPictureFile(deviceOrFile)) {
+    std::string why;
+    source->_still = ReadBgrPicture(deviceOrFile, why);
+    if (!source->_still.empty()) return source;
+  }
+  media::IMediaCodecs* codecs = media::Codecs();
+  std::string why;
+  source->_video = codecs ? codecs->OpenVideoFile(deviceOrFile, why) : nullptr;
+  if (!source->_video) {
     error = "the file " + deviceOrFile + " is neither a picture nor a video that can be read";
     return nullptr;
   }
-  source->_file = true;
   return source;
 }
 
@@ -37,10 +48,7 @@ bool CameraSource::Read(cv::Mat& bgr) {
     _still.copyTo(bgr);
     return true;
   }
-  if (_capture.read(bgr) && !bgr.empty()) return true;
-  if (!_file) return false;
-  _capture.set(cv::CAP_PROP_POS_FRAMES, 0);
-  return _capture.read(bgr) && !bgr.empty();
+  return _video->Read(bgr);
 }
 
 }  // namespace runtime::vision

@@ -1,19 +1,14 @@
 #pragma once
 // Where camera frames come from: a webcam by device index, or a file standing in for one (a
-// still picture shown every frame, or a video played in a loop), through OpenCV's capture.
+// still picture shown every frame, or a video played in a loop). Pictures are decoded here;
+// devices and videos go through the media module's capture, loaded when one is opened.
 #include <memory>
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 #include <string>
 
-namespace runtime::vision {
+#include "runtime/vision/frame_source.h"
 
-class IFrameSource {
- public:
-  virtual ~IFrameSource() = default;
-  // The next frame (8-bit BGR); false when none is available now.
-  virtual bool Read(cv::Mat& bgr) = 0;
-};
+namespace runtime::vision {
 
 class CameraSource final : public IFrameSource {
  public:
@@ -26,9 +21,8 @@ class CameraSource final : public IFrameSource {
 
  private:
   CameraSource() = default;
-  cv::VideoCapture _capture;
+  std::unique_ptr<IFrameSource> _video;  // a device or a video file
   cv::Mat _still;
-  bool _file = false;  // a video file starts again at its end
 };
 
 }  // namespace runtime::vision

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <opencv2/calib3d.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "runtime/vision/picture_file.h"
 
 namespace runtime::vision {
 
@@ -45,13 +46,15 @@ std::string ImageTargetRecognizer::AddTarget(const std::string& name, const cv::
 }
 
 std::string ImageTargetRecognizer::AddTargetFile(const std::string& name, const std::string& path) {
-  cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
+  std::string why;
+  cv::Mat picture = ReadBgrPicture(path, why);
   if (picture.empty()) return "the picture file " + path + " could not be read";
   return AddTarget(name, picture);
 }
 
 std::string ImageTargetRecognizer::AddTargetEncoded(const std::string& name, const std::vector<uint8_t>& bytes) {
-  cv::Mat picture = bytes.empty() ? cv::Mat() : cv::imdecode(bytes, cv::IMREAD_COLOR);
+  std::string why;
+  cv::Mat picture = DecodeBgrPicture(bytes, why);
   if (picture.empty()) return "the picture of \"" + name + "\" is not a PNG or JPEG file";
   return AddTarget(name, picture);
 }

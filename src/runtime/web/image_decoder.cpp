@@ -29,11 +29,12 @@ bool IsPng(std::span<const uint8_t> b) {
 bool IsJpeg(std::span<const uint8_t> b) { return b.size() >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff; }
 
 // Rows arrive top first; textures number them from the bottom.
-engine::TexturePtr ToTexture(int width, int height, const std::vector<uint8_t>& rgbaTopFirst) {
+engine::TexturePtr ToTexture(const DecodedPicture& picture) {
+  const int width = picture.width, height = picture.height;
   auto texture = std::make_shared<engine::Texture2D>(width, height);
   std::vector<engine::Color32> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
-    const uint8_t* src = rgbaTopFirst.data() + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
+    const uint8_t* src = picture.rgba.data() + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
     engine::Color32* dst = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
     for (int x = 0; x < width; ++x, src += 4) dst[x] = {src[0], src[1], src[2], src[3]};
   }
@@ -42,26 +43,27 @@ engine::TexturePtr ToTexture(int width, int height, const std::vector<uint8_t>& 
   return texture;
 }
 
-engine::TexturePtr DecodePng(std::span<const uint8_t> bytes, std::string& error) {
+std::optional<DecodedPicture> DecodePng(std::span<const uint8_t> bytes, std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
     error = std::string("PNG: ") + image.message;
-    return nullptr;
+    return std::nullopt;
   }
   if (static_cast<uint64_t>(image.width) * image.height > kMaxPixels) {
     png_image_free(&image);
     error = "PNG: picture too large";
-    return nullptr;
+    return std::nullopt;
   }
   image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+  DecodedPicture picture{static_cast<int>(image.width), static_cast<int>(image.height),
+                         std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
     error = std::string("PNG: ") + image.message;
     png_image_free(&image);
-    return nullptr;
+    return std::nullopt;
   }
-  return ToTexture(static_cast<int>(image.width), static_cast<int>(image.height), rgba);
+  return picture;
 }
 
 struct JpegError {
@@ -70,7 +72,7 @@ struct JpegError {
   char message[JMSG_LENGTH_MAX];
 };
 
-engine::TexturePtr DecodeJpeg(std::span<const uint8_t> bytes, std::string& error) {
+std::optional<DecodedPicture> DecodeJpeg(std::span<const uint8_t> bytes, std::string& error) {
   jpeg_decompress_struct cinfo{};
   JpegError err{};
   cinfo.err = jpeg_std_error(&err.manager);
@@ -83,11 +85,11 @@ engine::TexturePtr DecodeJpeg(std::span<const uint8_t> bytes, std::string& error
   err.manager.emit_message = [](j_common_ptr c, int level) {
     if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF) c->err->error_exit(c);
   };
-  std::vector<uint8_t> rgba;
+  DecodedPicture picture;
   if (setjmp(err.jump)) {
     error = std::string("JPEG: ") + err.message;
     jpeg_destroy_decompress(&cinfo);
-    return nullptr;
+    return std::nullopt;
   }
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
@@ -95,29 +97,37 @@ engine::TexturePtr DecodeJpeg(std::span<const uint8_t> bytes, std::string& error
   if (static_cast<uint64_t>(cinfo.image_width) * cinfo.image_height > kMaxPixels) {
     jpeg_destroy_decompress(&cinfo);
     error = "JPEG: picture too large";
-    return nullptr;
+    return std::nullopt;
   }
   cinfo.out_color_space = JCS_EXT_RGBA;
   jpeg_start_decompress(&cinfo);
   const size_t stride = static_cast<size_t>(cinfo.output_width) * 4;
-  rgba.resize(stride * cinfo.output_height);
+  picture.rgba.resize(stride * cinfo.output_height);
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = rgba.data() + stride * cinfo.output_scanline;
+    JSAMPROW row = picture.rgba.data() + stride * cinfo.output_scanline;
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
-  const int width = static_cast<int>(cinfo.output_width), height = static_cast<int>(cinfo.output_height);
+  picture.width = static_cast<int>(cinfo.output_width);
+  picture.height = static_cast<int>(cinfo.output_height);
   jpeg_destroy_decompress(&cinfo);
-  return ToTexture(width, height, rgba);
+  return picture;
 }
 
 }  // namespace
 
-engine::TexturePtr DecodeImage(std::span<const uint8_t> bytes, std::string& error) {
+bool LooksLikePicture(std::span<const uint8_t> bytes) { return IsPng(bytes) || IsJpeg(bytes); }
+
+std::optional<DecodedPicture> DecodePicture(std::span<const uint8_t> bytes, std::string& error) {
   if (IsPng(bytes)) return DecodePng(bytes, error);
   if (IsJpeg(bytes)) return DecodeJpeg(bytes, error);
   error = "not a PNG or JPEG picture";
-  return nullptr;
+  return std::nullopt;
+}
+
+engine::TexturePtr DecodeImage(std::span<const uint8_t> bytes, std::string& error) {
+  auto picture = DecodePicture(bytes, error);
+  return picture ? ToTexture(*picture) : nullptr;
 }
 
 }  // namespace runtime::web

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,27 @@ TEST_F(ArView, TheCameraFindsAWarpedChapterPictureAndNothingInAnUnrelatedOne) {
   e2e::RunResult missing = RunScript("quit\n", "--camera " + e2e::Quote(Folder() / "no-such-camera.png"));
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(missing.err.find("cannot open the camera"), std::string::npos) << missing.err;
+}
+
+// A video is read by the media module, which the executable loads from its own folder when
+// the camera opens.
+TEST_F(ArView, AVideoAsTheCameraIsReadThroughTheMediaModule) {
+  StartServer();
+  const cv::Mat picture = SeedPicture("Chapter1");
+  ASSERT_FALSE(picture.empty());
+  const cv::Mat photo =
+      testkit::vision::Photo(picture, testkit::vision::Clutter(7), {{{430, 150}, {830, 185}, {805, 570}, {445, 545}}});
+  const auto clipFile = Folder() / "clip.avi";
+  {
+    cv::VideoWriter writer(clipFile.string(), cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 10, photo.size());
+    ASSERT_TRUE(writer.isOpened());
+    for (int i = 0; i < 5; ++i) writer.write(photo);
+  }
+  e2e::RunResult found = RunScript(std::string(e2e::kSignUp) + "event Open_AR\nuntil prefs Chapter1 20\nquit\n",
+                                   "--camera " + e2e::Quote(clipFile));
+  ASSERT_EQ(found.code, 0) << found.err;
+  EXPECT_NE(e2e::ReadAll(DataDir() / "companion.log").find("Loaded the media module"), std::string::npos);
+  EXPECT_EQ(Writes(found.trace, "Chapter1"), std::vector<json>{1});
 }
 
 TEST_F(ArView, FourScannedChaptersWinTheirStagesAndTheChapterListShowsThemOpened) {
