@@ -1,9 +1,11 @@
 #include "runtime/render/offscreen_renderer.h"
 
-#include <SDL_image.h>
-
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "runtime/devices/files.h"
+#include "runtime/devices/image_encoding.h"
 
 namespace runtime {
 
@@ -42,19 +44,23 @@ engine::Color32 OffscreenRenderer::Pixel(int x, int y) const {
 
 void SavePng(SDL_Surface* surface, const std::string& path) {
   namespace fs = std::filesystem;
+  // The pixels as RGB with rows from the bottom, the screen capture's layout, for the encoder
+  // the captures use.
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
+  if (!rgb) throw std::runtime_error("cannot write " + path + ": " + SDL_GetError());
+  capture::RgbImage image{rgb->w, rgb->h, std::vector<uint8_t>(static_cast<size_t>(rgb->w) * rgb->h * 3)};
+  const size_t rowBytes = static_cast<size_t>(rgb->w) * 3;
+  for (int row = 0; row < rgb->h; ++row)
+    std::memcpy(image.pixels.data() + static_cast<size_t>(rgb->h - 1 - row) * rowBytes,
+                static_cast<const uint8_t*>(rgb->pixels) + static_cast<size_t>(row) * rgb->pitch, rowBytes);
+  SDL_FreeSurface(rgb);
+  const std::vector<uint8_t> png = EncodePng(image);
+  if (png.empty()) throw std::runtime_error("cannot write " + path + ": the picture could not be encoded");
   const fs::path target = path;
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  const fs::path temporary = target.string() + ".tmp";
-  if (IMG_SavePNG(surface, temporary.c_str()) != 0) {
-    fs::remove(temporary, ec);
-    throw std::runtime_error("cannot write " + path + ": " + IMG_GetError());
-  }
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    throw std::runtime_error("cannot write " + path + ": " + ec.message());
-  }
+  if (auto error = WriteFileAtomically(target, png); !error.empty())
+    throw std::runtime_error("cannot write " + path + ": " + error);
 }
 
 }  // namespace runtime

@@ -1,10 +1,12 @@
 #include "runtime/render/texture_cache.h"
 
-#include <SDL_image.h>
-
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/engine/debug.h"
+#include "runtime/web/image_decoder.h"
 
 namespace runtime {
 
@@ -56,9 +58,20 @@ SDL_Texture* TextureCache::Of(const engine::TexturePtr& texture) {
 SDL_Texture* TextureCache::OfFile(const std::string& path) {
   if (auto it = _files.find(path); it != _files.end()) return it->second;
   if (_unreadable.count(path)) return nullptr;
-  SDL_Texture* t = IMG_LoadTexture(_renderer, path.c_str());
-  if (!t) {
-    engine::Debug::LogWarning("Cannot read the picture " + path + ": " + IMG_GetError());
+  // Decoded as downloaded pictures are: PNG and JPEG, what content holds.
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string error = in ? "" : "cannot read the file";
+  auto picture = error.empty() ? web::DecodePicture(bytes, error) : std::nullopt;
+  SDL_Texture* t = nullptr;
+  if (picture) {
+    t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, picture->width, picture->height);
+    if (!t || SDL_UpdateTexture(t, nullptr, picture->rgba.data(), picture->width * 4) != 0)
+      error = std::string("cannot make a texture: ") + SDL_GetError();
+  }
+  if (!error.empty()) {
+    if (t) SDL_DestroyTexture(t);
+    engine::Debug::LogWarning("Cannot read the picture " + path + ": " + error);
     _unreadable.insert(path);
     return nullptr;
   }

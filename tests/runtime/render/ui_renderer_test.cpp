@@ -224,6 +224,42 @@ TEST_F(RenderTest, PicturesOfPackagedContentAndOfABundleDrawTheirPixels) {
   EXPECT_EQ(screen->ui().textures().textureCount(), 2u);
 }
 
+TEST_F(RenderTest, ASpriteNamedByAPictureFileDrawsItsPixelsAndABrokenOneItsOutline) {
+  const auto folder = tw.dataDir();
+  const std::string png = TwoColourPng({255, 0, 0, 255}, {0, 0, 255, 255});
+  const auto good = folder / "flag.png", broken = folder / "broken.png";
+  {
+    FILE* f = std::fopen(good.string().c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(png.data(), 1, png.size(), f);
+    std::fclose(f);
+    f = std::fopen(broken.string().c_str(), "wb");
+    ASSERT_TRUE(f);
+    std::fwrite(png.data(), 1, png.size() / 2, f);
+    std::fclose(f);
+  }
+  std::vector<std::string> warnings;
+  const int listener = engine::Debug::AddListener([&](engine::LogLevel level, const std::string& text) {
+    if (level == engine::LogLevel::Warning) warnings.push_back(text);
+  });
+  Image* picture = Picture("Flag", canvas, {-250, 300}, {400, 400}, {1, 1, 1, 1});
+  picture->sprite = std::make_shared<Sprite>(Sprite{good.string(), {0, 0, 8, 8}, {0.5f, 0.5f}, nullptr});
+  Image* outline = Picture("Broken", canvas, {250, -300}, {400, 400}, {1, 1, 1, 1});
+  outline->sprite = std::make_shared<Sprite>(Sprite{broken.string(), {0, 0, 8, 8}, {0.5f, 0.5f}, nullptr});
+  Draw();
+  Draw();
+  engine::Debug::RemoveListener(listener);
+  const Rect r = ui::ScreenRectOf(*picture->gameObject());
+  ExpectColor(Mean({r.x, r.y, r.width, r.height / 2}), 255, 0, 0, 3, "top");
+  ExpectColor(Mean({r.x, r.y + r.height / 2, r.width, r.height / 2}), 0, 0, 255, 3, "bottom");
+  // The broken file: its place outlined, its centre left as it was, said once.
+  const Rect b = ui::ScreenRectOf(*outline->gameObject());
+  EXPECT_EQ(Differing({b.x + b.width / 4, b.y + b.height / 4, b.width / 2, b.height / 2}, Background()), 0);
+  EXPECT_GT(Differing(b, Background()), 0);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("Cannot read the picture " + broken.string()), std::string::npos) << warnings[0];
+}
+
 TEST_F(RenderTest, CyrillicLabelDrawsGlyphsInsideItsRectOnly) {
   auto* go = Control("Title", canvas, {0, 0}, {900, 200});
   auto* label = go->AddComponent<Text>();
