@@ -1,0 +1,41 @@
+// What the executables load when they start: neither video codecs nor OpenCV's capture and
+// image codecs (hundreds of libraries among them), which come with the media module beside them
+// when a video or a camera is first asked for.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "e2e/companion_run.h"
+
+namespace {
+
+// The shared libraries the dynamic loader maps for `program`, one line each.
+std::string LoadedAtStart(const std::string& program) {
+  std::string text;
+  if (FILE* pipe = ::popen(("ldd " + e2e::Quote(program) + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << text;
+  }
+  return text;
+}
+
+TEST(StartupLibraries, TheExecutablesStartWithoutTheMediaLibrariesWhichTheModuleBesideThemHas) {
+  const char* const onDemand[] = {"libavcodec",        "libavformat",         "libavutil",    "libswscale",
+                                  "libopencv_videoio", "libopencv_imgcodecs", "libSDL2_image"};
+  for (const char* program : {e2e::kCompanionExe, e2e::kDesktopExe}) {
+    SCOPED_TRACE(program);
+    const std::string loaded = LoadedAtStart(program);
+    ASSERT_NE(loaded.find("libc.so"), std::string::npos) << loaded;
+    for (const char* library : onDemand) EXPECT_EQ(loaded.find(library), std::string::npos) << library;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(program).parent_path() / "companion-media.so"));
+  }
+  const std::string module =
+      LoadedAtStart((std::filesystem::path(e2e::kCompanionExe).parent_path() / "companion-media.so").string());
+  EXPECT_NE(module.find("libavcodec"), std::string::npos) << module;
+  EXPECT_NE(module.find("libopencv_videoio"), std::string::npos) << module;
+}
+
+}  // namespace
