@@ -17,8 +17,7 @@ std::atomic<IMediaCodecs*>& InstalledCodecs() {
   return codecs;
 }
 
-// The module beside the executable, loaded once for the whole process: the library stays
-// mapped until the process ends, so nothing it made can outlive its code.
+// The module beside the executable, loaded once for the whole process.
 MediaModule* ProcessModule() {
   static MediaModule* module = [] {
     const std::filesystem::path file = ModuleBesideExecutable();
@@ -26,7 +25,7 @@ MediaModule* ProcessModule() {
     auto opened = MediaModule::Open(file, error);
     if (!opened) {
       engine::Debug::LogError("The media module cannot be loaded (" + error +
-                              "): videos and the camera are not available");
+                              "): no video can be recorded or played, and only a still picture can be the camera");
       return static_cast<MediaModule*>(nullptr);
     }
     engine::Debug::Log("Loaded the media module " + file.string());
@@ -43,7 +42,9 @@ std::unique_ptr<MediaModule> MediaModule::Open(const std::filesystem::path& file
     error = "no absolute path to the media module";
     return nullptr;
   }
-  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Never unmapped again: what the codecs made, and what the libraries under them keep for the
+  // process (FFmpeg's and OpenCV's registries), cannot outlive their code.
+  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!handle) {
     const char* why = ::dlerror();
     error = why ? why : file.string() + ": cannot be loaded";

@@ -18,7 +18,7 @@ class MediaModule {
   // Null with `error` set when `file` (an absolute path) cannot be loaded or serves other
   // interfaces.
   static std::unique_ptr<MediaModule> Open(const std::filesystem::path& file, std::string& error);
-  // Unloads the module: whatever its codecs made must be gone by then.
+  // Lets the module go; its code stays mapped until the process ends.
   ~MediaModule();
   MediaModule(const MediaModule&) = delete;
   MediaModule& operator=(const MediaModule&) = delete;
