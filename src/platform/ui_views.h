@@ -158,7 +158,7 @@ struct PopupButtonTemplate {
 struct PopupTemplate {
   std::string name;
   std::vector<std::string> labels;  // template texts; their count is the label count
-  std::vector<std::string> images;  // template sprite names; their count is the image count
+  std::vector<std::string> images;  // pictures by content path; their count is the image count
   std::vector<PopupButtonTemplate> buttons;
   // A content template (engine::Resources path) whose root carries the popup's own UIPopup,
   // with its slots and buttons, for popups with components of their own; the lists above

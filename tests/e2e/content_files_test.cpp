@@ -179,6 +179,62 @@ TEST(ContentFiles, EveryPackagedFileLoadsAndTheScenesHoldWhatScenariosUse) {
   }
 }
 
+// The pictures of list elements and detail views keep their shape: a preview, a toy or a cover
+// drawn stretched to its rect looks broken. The database popups' pictures are packaged ones.
+TEST(ContentFiles, ListAndDetailPicturesKeepTheirShapeAndPopupPicturesArePackaged) {
+  testkit::TestWorld world;
+  json::Status loaded = runtime::LoadPackagedContent((kSource / "content").string());
+  ASSERT_TRUE(loaded) << loaded.Error();
+  world.LoadEmptyScene("Check");
+  engine::GameObject* scenes = engine::GameObject::Create("Scenes");
+  scenes->SetActive(false);
+  BuildScenes(kSource / "devserver/seed/bundles/main", scenes);
+
+  struct Picture {
+    const char* templatePath;
+    const char* object;
+  };
+  static constexpr Picture kPictures[] = {{"Collections/CollectionElement", "Preview"},
+                                          {"Collections/CollectionElement", "Icon"},
+                                          {"Collections/CollectionOpenElement", "Preview"},
+                                          {"Collections/TaleCollectionElement", "Preview"},
+                                          {"Collections/ToyCollectionElement", "Preview"},
+                                          {"Missions/MissionElement", "Preview"},
+                                          {"Games/GameElement", "Picture"},
+                                          {"Tales/TaleEntry", "Preview"},
+                                          {"Views/CollectionItem", "Preview"},
+                                          {"Views/TaleInfo", "Picture"},
+                                          {"Views/ToyInfo", "Toy"},
+                                          {"Views/ToyInfo", "Extra"},
+                                          {"Views/TaleCollection", "AudioTales/BigPlayer/Cover"},
+                                          {"Views/Profile", "Avatar"},
+                                          {"Views/AvatarChoice", "Preview"}};
+  engine::GameObject* holder = engine::GameObject::Create("Instances");
+  holder->SetActive(false);
+  for (const Picture& p : kPictures) {
+    SCOPED_TRACE(std::string(p.templatePath) + " " + p.object);
+    engine::TemplatePtr t = engine::Resources::Load(p.templatePath);
+    ASSERT_TRUE(t);
+    engine::GameObject* made = t->Instantiate(holder, false);
+    engine::GameObject* go = made->Find(p.object);
+    ASSERT_NE(go, nullptr);
+    auto* image = go->GetComponent<engine::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->preserveAspect);
+  }
+
+  size_t pictures = 0;
+  for (const std::string& name : ui::PopupDatabase::names()) {
+    const ui::PopupTemplate* popup = ui::PopupDatabase::Find(name);
+    ASSERT_NE(popup, nullptr) << name;
+    for (const std::string& path : popup->images) {
+      ++pictures;
+      EXPECT_NE(engine::Resources::LoadSprite(path), nullptr) << name << ": " << path << " is no packaged picture";
+    }
+  }
+  EXPECT_GT(pictures, 0u) << "\"OpenToy\" has a picture";
+}
+
 // Classes of the application's modules that are components: derived from engine::Component,
 // a singleton base or another component class of the modules. Class templates (the generic
 // list bases) are bases only: their concrete classes are what content names.

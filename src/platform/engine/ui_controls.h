@@ -110,6 +110,8 @@ class Image : public Component {
   enum class Type { Simple, Filled };
   Type type = Type::Simple;
   float fillAmount = 1;
+  // The sprite keeps its width to height inside the rect, centred, instead of stretching to it.
+  bool preserveAspect = false;
 };
 
 // A texture drawn through a rectangle of it (fractions of its size).

@@ -52,6 +52,26 @@ bool HasPictureOrControl(const engine::GameObject& go) {
   return go.GetComponent<engine::Image>() || go.GetComponent<engine::RawImage>();
 }
 
+// The sprite's own width to height, 0 when it has no size to keep.
+float AspectOf(const engine::SpritePtr& sprite) {
+  if (!sprite) return 0;
+  if (sprite->rect.width > 0 && sprite->rect.height > 0) return sprite->rect.width / sprite->rect.height;
+  if (const auto& pixels = sprite->pixels(); pixels && pixels->width() > 0 && pixels->height() > 0)
+    return static_cast<float>(pixels->width()) / static_cast<float>(pixels->height());
+  return 0;
+}
+
+// The largest rect of that aspect inside `r`, centred in it.
+SDL_FRect FitInside(SDL_FRect r, float aspect) {
+  if (aspect <= 0 || r.w <= 0 || r.h <= 0) return r;
+  if (r.w / r.h > aspect) {
+    const float w = r.h * aspect;
+    return {r.x + (r.w - w) / 2, r.y, w, r.h};
+  }
+  const float h = r.w / aspect;
+  return {r.x, r.y + (r.h - h) / 2, r.w, h};
+}
+
 struct Root {
   const engine::GameObject* go;
   int order;
@@ -178,7 +198,8 @@ void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) 
     } else if (button && button->isPressed()) {
       c = Tint(c, kPressedTint);
     }
-    DrawSprite(image->sprite, r, c, a, image->type == engine::Image::Type::Filled ? image->fillAmount : 1);
+    const SDL_FRect place = image->preserveAspect ? FitInside(r, AspectOf(image->sprite)) : r;
+    DrawSprite(image->sprite, place, c, a, image->type == engine::Image::Type::Filled ? image->fillAmount : 1);
   } else if (button && !inPopup) {
     const Color face = !button->interactable ? Tint(kButtonFace, kDisabledTint)
                        : button->isPressed() ? Tint(kButtonFace, kPressedTint)

@@ -279,7 +279,8 @@ const ComponentType& kImage =
         .Field("sprite", &Image::sprite)
         .Field("color", &Image::color)
         .Field("imageType", &Image::type, {{"Simple", Image::Type::Simple}, {"Filled", Image::Type::Filled}})
-        .Field("fillAmount", &Image::fillAmount);
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("preserveAspect", &Image::preserveAspect);
 
 const ComponentType& kRawImage = RegisterComponent<RawImage>("RawImage").Field("color", &RawImage::color);
 

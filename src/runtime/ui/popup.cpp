@@ -25,6 +25,14 @@ engine::Text* AddLabel(engine::GameObject* parent, const std::string& name, cons
 
 constexpr int PopupSortingOrder = 100;
 
+// The database names its pictures by content path; one that is not packaged keeps its place by
+// name, drawn as an outline, so the popup still shows.
+engine::SpritePtr DatabasePicture(const std::string& popup, const std::string& path) {
+  if (engine::SpritePtr sprite = engine::Resources::LoadSprite(path)) return sprite;
+  engine::Debug::LogWarning("Popup '" + popup + "': no picture " + path);
+  return engine::MakeSprite(path, 0, 0);
+}
+
 }  // namespace
 
 UIPopup* UIPopup::FromContent(const PopupTemplate& t) {
@@ -89,7 +97,8 @@ UIPopup* UIPopup::GetPopup(const std::string& name) {
     popup->labels.emplace_back(AddLabel(container, "Label" + std::to_string(i), t->labels[i]));
   for (size_t i = 0; i < t->images.size(); ++i) {
     auto* image = engine::GameObject::Create("Image" + std::to_string(i), container)->AddComponent<engine::Image>();
-    if (!t->images[i].empty()) image->sprite = engine::MakeSprite(t->images[i], 0, 0);
+    if (!t->images[i].empty()) image->sprite = DatabasePicture(name, t->images[i]);
+    image->preserveAspect = true;  // an icon of any shape sits in the panel's row undistorted
     popup->images.emplace_back(image);
   }
   if (!t->buttons.empty()) {

@@ -8,6 +8,8 @@
 #include "app/startup/popu_loader_helper.h"
 #include "app/startup/popup_repeater.h"
 #include "platform/engine/debug.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/ui_controls.h"
 #include "platform/ui_views.h"
 #include "tests/support/world/test_world.h"
 
@@ -19,7 +21,7 @@ namespace {
 
 constexpr const char* kPopups = R"({"popups": [
   {"name": "TextOkeyPopup", "labels": ["T0", "M0"], "autoHideDelay": 2.5, "showDuration": 0.1, "hideDuration": 0.1},
-  {"name": "OneLabel", "labels": ["M0"], "images": ["default"], "autoHideDelay": 1, "showDuration": 0.1, "hideDuration": 0.1},
+  {"name": "OneLabel", "labels": ["M0"], "images": ["sprites/default.png"], "autoHideDelay": 1, "showDuration": 0.1, "hideDuration": 0.1},
   {"name": "ThreeLabels", "labels": ["A", "B", "C"], "showDuration": 0.1, "hideDuration": 0.1}
 ]})";
 
@@ -27,6 +29,7 @@ class PopupManagerTest : public ::testing::Test {
  protected:
   PopupManagerTest() {
     w.LoadEmptyScene();
+    Resources::RegisterSprite("sprites/default.png", MakeSprite("default", 64, 64));
     EXPECT_TRUE(ui::PopupDatabase::LoadJson(kPopups));
     ui::Popups::Notifications().Subscribe([this](const ui::PopupNotification& n) {
       if (n.kind == ui::kShow) shown.push_back(n.texts);

@@ -154,6 +154,38 @@ TEST_F(RenderTest, ImageTextureAppearsUprightInItsRectAndFillAmountCutsIt) {
   ExpectColor(Mean(r), 0, 255, 0, 3, "applied");
 }
 
+TEST_F(RenderTest, PreserveAspectKeepsThePictureShapeCentredInItsRect) {
+  // A picture twice as wide as it is high: stretched over a square, kept in a square (bands above
+  // and below) and kept in a rect four times as wide as high (bands left and right).
+  auto texture = std::make_shared<Texture2D>(16, 8, "wide");
+  texture->SetPixels32(std::vector<Color32>(16 * 8, Color32{255, 0, 0, 255}));
+  texture->Apply();
+  auto sprite = std::make_shared<Sprite>(Sprite{"wide", {0, 0, 16, 8}, {0.5f, 0.5f}, texture});
+  auto* stretched = Picture("Stretched", canvas, {-250, 400}, {400, 400}, {1, 1, 1, 1});
+  stretched->sprite = sprite;
+  auto* kept = Picture("Kept", canvas, {250, 400}, {400, 400}, {1, 1, 1, 1});
+  kept->sprite = sprite;
+  kept->preserveAspect = true;
+  auto* wide = Picture("Wide", canvas, {0, -300}, {800, 200}, {1, 1, 1, 1});
+  wide->sprite = sprite;
+  wide->preserveAspect = true;
+  Draw();
+  const Color32 bg = Background();
+
+  const Rect s = ui::ScreenRectOf(*stretched->gameObject());
+  ExpectColor(Mean(s), 255, 0, 0, 3, "stretched fills its rect");
+
+  const Rect k = ui::ScreenRectOf(*kept->gameObject());
+  EXPECT_EQ(Differing({k.x, k.y, k.width, k.height / 4 - 2}, bg), 0) << "band above";
+  EXPECT_EQ(Differing({k.x, k.y + k.height * 3 / 4 + 2, k.width, k.height / 4 - 2}, bg), 0) << "band below";
+  ExpectColor(Mean({k.x, k.y + k.height / 4, k.width, k.height / 2}), 255, 0, 0, 3, "square: the middle");
+
+  const Rect w = ui::ScreenRectOf(*wide->gameObject());
+  EXPECT_EQ(Differing({w.x, w.y, w.width / 4 - 2, w.height}, bg), 0) << "band left";
+  EXPECT_EQ(Differing({w.x + w.width * 3 / 4 + 2, w.y, w.width / 4 - 2, w.height}, bg), 0) << "band right";
+  ExpectColor(Mean({w.x + w.width / 4, w.y, w.width / 2, w.height}), 255, 0, 0, 3, "wide: the middle");
+}
+
 // A PNG file's bytes: `top` over the upper half, `bottom` under it.
 std::string TwoColourPng(Color32 top, Color32 bottom) {
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/debug.h"
+#include "platform/engine/resources.h"
+#include "platform/engine/ui_controls.h"
 #include "tests/support/world/test_world.h"
 
 using namespace engine;
@@ -71,6 +74,28 @@ TEST_F(UiViewsTest, DatabaseBuildsHiddenInstancesWithTemplateSlots) {
   EXPECT_FALSE(ui::PopupDatabase::LoadJson(R"({"popups": [{"name": "Broken", "labels": 3}, {"labels": []}]})"));
   EXPECT_EQ(ui::PopupDatabase::Find("Broken"), nullptr);
   EXPECT_NE(ui::PopupDatabase::Find("TwoText"), nullptr);
+}
+
+// The database names pictures by content path: a packaged one is the popup's picture, kept in
+// shape; one that is not packaged is a warning and keeps its place by name.
+TEST_F(UiViewsTest, DatabasePicturesAreThePackagedSpritesTheyName) {
+  auto packaged = MakeSprite("toy", 64, 32);
+  Resources::RegisterSprite("sprites/toys/toy.png", packaged);
+  ASSERT_TRUE(ui::PopupDatabase::LoadJson(R"({"popups": [
+    {"name": "Pictures", "labels": 1, "images": ["sprites/toys/toy.png", "sprites/missing.png"]}]})"));
+  std::vector<std::string> warnings;
+  const int listener = Debug::AddListener([&](LogLevel level, const std::string& text) {
+    if (level == LogLevel::Warning) warnings.push_back(text);
+  });
+  auto* p = ui::UIPopup::GetPopup("Pictures");
+  Debug::RemoveListener(listener);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->imageCount(), 2);
+  EXPECT_EQ(p->images[0]->sprite, packaged);
+  EXPECT_TRUE(p->images[0]->preserveAspect);
+  ASSERT_NE(p->images[1]->sprite, nullptr);
+  EXPECT_EQ(p->images[1]->sprite->name, "sprites/missing.png");
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Popup 'Pictures': no picture sprites/missing.png"}));
 }
 
 // Fills its label as it wakes, as a popup's own components do before the show is reported.
