@@ -2,6 +2,7 @@
 // missions view was ever opened, and the day-of-use mission over the days of several runs.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,22 @@ namespace {
 using e2e::json;
 using e2e::RunResult;
 
-constexpr const char* kMissionList = "Canvas/Missions/List";
+constexpr const char* kMissionList = "Canvas/Missions/List/Content";
+
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+  double bottom() const { return y + h; }
+};
+
+// The rect of the control at `path` on a dumped screen; empty when it is not on it.
+std::optional<Box> RectOf(const json& screen, const std::string& path) {
+  for (const json& c : screen.at("controls"))
+    if (c.value("path", "") == path) {
+      const json& r = c.at("rect");
+      return Box{r.at(0).get<double>(), r.at(1).get<double>(), r.at(2).get<double>(), r.at(3).get<double>()};
+    }
+  return std::nullopt;
+}
 
 // The last stored value of `key` in a run, or null.
 json LastPref(const std::vector<json>& trace, const std::string& key) {
@@ -97,6 +113,37 @@ until event Open_AR
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->value("title", ""), "Первая глава");
   EXPECT_TRUE(e2e::Has(run.trace, "popup", "MissionInfo", "hide"));
+}
+
+// On a screen shorter than the reference (4:3, laid out by its width) the seven missions do not fit
+// their area above the menu: the list scrolls inside it, from the first row to the last.
+TEST_F(MissionsEndToEnd, TheListScrollsInsideItsAreaWhenTheRowsDoNotFit) {
+  const std::string list = "Canvas/Missions/List";
+  const std::string first = std::string(kMissionList) + "/TaleListen",
+                    last = std::string(kMissionList) + "/DayConversion";
+  RunResult run =
+      RunScript(std::string(e2e::kSignUp) + "until view BottomMenu\nevent Menu_Mission\nuntil view Missions\n" +
+                    "wait 1\ndump\ndrag " + list + " 0 -1500\nwait 1\ndump\nquit\n",
+                "--screen 1080x1440");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<json> screens = e2e::All(run.trace, "screen");
+  ASSERT_EQ(screens.size(), 2u);
+  const auto area = RectOf(screens[0], list), menu = RectOf(screens[0], "Canvas/BottomMenu");
+  ASSERT_TRUE(area && menu);
+  EXPECT_LE(area->bottom(), menu->y) << "the list's area stays above the menu";
+
+  const auto top = RectOf(screens[0], first), bottom = RectOf(screens[0], last);
+  ASSERT_TRUE(top && bottom);
+  EXPECT_DOUBLE_EQ(top->y, area->y) << "the list starts at its first row";
+  EXPECT_GT(bottom->bottom(), area->bottom()) << "the last row is out of sight at first";
+
+  // Dragged up as far as it goes: the last row ends with the area, the first has left it.
+  const auto scrolledArea = RectOf(screens[1], list);
+  const auto scrolledTop = RectOf(screens[1], first), scrolledBottom = RectOf(screens[1], last);
+  ASSERT_TRUE(scrolledArea && scrolledTop && scrolledBottom);
+  EXPECT_DOUBLE_EQ(scrolledArea->y, area->y) << "the area itself does not move";
+  EXPECT_NEAR(scrolledBottom->bottom(), area->bottom(), 1);
+  EXPECT_LT(scrolledTop->y, area->y);
 }
 
 }  // namespace
