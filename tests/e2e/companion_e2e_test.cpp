@@ -82,6 +82,32 @@ TEST_F(CompanionEndToEnd, FreshInstallSignsUpAndARestartRestoresTheAccount) {
   EXPECT_FALSE(Has(second.trace, "status", "NonAuthorize"));
 }
 
+// The first view only routes: it leaves with the first screen it sends the user to, so its title
+// never shows under that screen or a later one, and a sign-out still routes to the sign-up form.
+TEST_F(CompanionEndToEnd, TheStartViewLeavesWithTheFirstScreenAndRoutingGoesOn) {
+  StartServer();
+  RunResult run = RunScript(R"(until view Onboarding
+wait 0.5
+dump
+)" + std::string(e2e::kSignUp).substr(std::string("until view Onboarding\n").size()) +
+                            R"(until view Sunflower
+wait 0.5
+dump
+press Canvas/Sunflower/Logout
+until view Registrate
+wait 0.5
+dump
+quit
+)");
+  ASSERT_EQ(run.code, 0) << run.err;
+  EXPECT_TRUE(Has(run.trace, "view", "Start", "hide"));
+  const std::vector<json> screens = e2e::All(run.trace, "screen");
+  ASSERT_EQ(screens.size(), 3u);
+  for (const json& screen : screens)
+    for (const json& c : screen.at("controls"))
+      EXPECT_NE(c.value("path", "").rfind("Canvas/Start/", 0), 0u) << c.value("path", "") << " shows under the screen";
+}
+
 TEST_F(CompanionEndToEnd, AScreenshotAfterOnboardingReadsAsTheGreeting) {
   StartServer();
   const fs::path shot = Folder() / "onboarding.png";
