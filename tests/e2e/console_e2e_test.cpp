@@ -22,6 +22,36 @@ std::vector<std::string> ConsoleRows(const std::vector<json>& trace) {
   return rows;
 }
 
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool Overlaps(const Box& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+};
+
+Box BoxOf(const json& control) {
+  const json& r = control.at("rect");
+  return {r.at(0).get<double>(), r.at(1).get<double>(), r.at(2).get<double>(), r.at(3).get<double>()};
+}
+
+// The console on a dumped screen fits it: every control inside the screen, and the rows, the
+// buttons and the field side by side, never overlapping.
+void ExpectConsoleFitsTheScreen(const json& screen) {
+  const double width = screen.at("width").get<double>(), height = screen.at("height").get<double>();
+  std::vector<std::pair<std::string, Box>> parts;
+  for (const json& c : screen.at("controls")) {
+    const std::string path = c.value("path", "");
+    if (path.rfind("Console/Screen/", 0) != 0) continue;
+    const Box b = BoxOf(c);
+    EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= width && b.y + b.h <= height) << path << " leaves the screen";
+    const std::string type = c.value("type", "");
+    const bool row = path.rfind("Console/Screen/List/", 0) == 0 && type == "Text";
+    if (row || type == "Button" || type == "InputField") parts.emplace_back(path, b);
+  }
+  EXPECT_GE(parts.size(), 2u + 5u + 5u) << "two rows, five list buttons, the field and four admin buttons";
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (size_t j = i + 1; j < parts.size(); ++j)
+      EXPECT_FALSE(parts[i].second.Overlaps(parts[j].second)) << parts[i].first << " overlaps " << parts[j].first;
+}
+
 class ConsoleEndToEnd : public e2e::CompanionRun {
  protected:
   void SetUp() override {
@@ -59,6 +89,7 @@ quit
   const auto screens = e2e::All(run.trace, "screen");
   ASSERT_FALSE(screens.empty());
   EXPECT_EQ(ConsoleRows({screens.front()}).size(), 2u);
+  ExpectConsoleFitsTheScreen(screens.front());
   bool errorListed = false;
   for (auto& row : rows)
     errorListed |= row.rfind("<color=#CD4239>[", 0) == 0 &&
