@@ -3,8 +3,10 @@
 // online; an entry with an unknown class logged and not shown; a popup from a bundle.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,29 @@ bool Logged(const std::vector<json>& trace, const std::string& level, const std:
   return false;
 }
 
+// The bundle's popup on the dumped screen: its title over its close button, both in the middle of
+// the screen, neither spanning it nor at its top-left corner.
+void ExpectBundlePopupIsAPanelInTheMiddle(const std::vector<json>& trace) {
+  const std::vector<json> screens = e2e::All(trace, "screen");
+  ASSERT_EQ(screens.size(), 1u);
+  const double width = screens[0].at("width").get<double>(), height = screens[0].at("height").get<double>();
+  std::map<std::string, std::array<double, 4>> rects;
+  for (const json& c : screens[0].at("controls"))
+    rects[c.value("path", "")] = c.at("rect").get<std::array<double, 4>>();
+  const std::string popup = "PopupCanvas/SpringPopup/Container/";
+  ASSERT_TRUE(rects.count(popup + "Title") && rects.count(popup + "Close")) << screens[0].dump();
+  const auto title = rects[popup + "Title"], close = rects[popup + "Close"];
+  for (const auto& r : {title, close}) {
+    EXPECT_NEAR(r[0] + r[2] / 2, width / 2, 1) << "centred across";
+    EXPECT_GT(r[0], width * 0.05);
+    EXPECT_LT(r[2], width * 0.9);
+    EXPECT_GT(r[1], height * 0.25);
+    EXPECT_LT(r[1] + r[3], height * 0.75);
+  }
+  EXPECT_LE(title[1] + title[3], close[1]) << "the title over the button";
+  EXPECT_GE(close[3], 100 * height / 1920) << "a button a finger can press";
+}
+
 class NotificationsEndToEnd : public e2e::CompanionRun {
  protected:
   void SetUp() override {
@@ -47,11 +72,13 @@ popup hide
 until popup SpringPopup 20
 expect Весенние сказки уже здесь!
 wait 1
+dump
 popup hide
 wait 1
 quit
 )");
   ASSERT_EQ(first.code, 0) << first.err;
+  ExpectBundlePopupIsAPanelInTheMiddle(first.trace);
   const auto lists = Requests(first.trace, kListPath);
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].value("status", 0), 200);
