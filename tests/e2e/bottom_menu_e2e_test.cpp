@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,35 @@ quit
   ExpectViewAboveMenu(screens[3], "Canvas/Favorites", {"Canvas/Favorites/List"});
   ExpectViewAboveMenu(screens[4], "Canvas/TaleInfo");
   ExpectViewAboveMenu(screens[5], "Canvas/ToyInfo");
+}
+
+// The toys are cards in a row under the title, each with its picture inside it.
+TEST_F(BottomMenu, TheToysAreCardsSideBySideWithTheirPictures) {
+  StartServer();
+  const e2e::RunResult run = RunScript(std::string(e2e::kSignUp) +
+                                       "until view BottomMenu\npress Canvas/BottomMenu/Toy\nuntil view ToysCollection\n"
+                                       "wait 0.5\ndump\nquit\n");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<e2e::json> screens = e2e::All(run.trace, "screen");
+  ASSERT_EQ(screens.size(), 1u);
+  std::map<std::string, Box> rects;
+  for (const e2e::json& c : screens[0].at("controls")) rects[c.at("path")] = BoxOf(c);
+  const std::string list = "Canvas/ToysCollection/Toys/";
+  const std::vector<std::string> cards = {list + "ToyCollectionElement", list + "ToyCollectionElement_2",
+                                          list + "ToyCollectionElement_3"};
+  for (size_t i = 0; i < cards.size(); ++i) {
+    SCOPED_TRACE(cards[i]);
+    ASSERT_TRUE(rects.count(cards[i]) && rects.count(cards[i] + "/Preview"));
+    const Box card = rects[cards[i]], picture = rects[cards[i] + "/Preview"];
+    EXPECT_GT(card.h, card.w) << "a card, taller than wide";
+    EXPECT_TRUE(picture.x >= card.x && picture.right() <= card.right() && picture.y >= card.y &&
+                picture.bottom() <= card.bottom());
+    if (i == 0) continue;
+    const Box before = rects[cards[i - 1]];
+    EXPECT_DOUBLE_EQ(card.y, before.y) << "in one row";
+    EXPECT_DOUBLE_EQ(card.w, before.w);
+    EXPECT_GT(card.x, before.right()) << "left to right, apart";
+  }
 }
 
 }  // namespace
