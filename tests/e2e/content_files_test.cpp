@@ -208,7 +208,9 @@ TEST(ContentFiles, ListAndDetailPicturesKeepTheirShapeAndPopupPicturesArePackage
                                           {"Views/ToyInfo", "Extra"},
                                           {"Views/TaleCollection", "AudioTales/BigPlayer/Cover"},
                                           {"Views/Profile", "Avatar"},
-                                          {"Views/AvatarChoice", "Preview"}};
+                                          {"Views/AvatarChoice", "Preview"},
+                                          {"Popups/MissionInfo", "Container/Picture"},
+                                          {"Popups/MissionWin", "Container/Picture"}};
   engine::GameObject* holder = engine::GameObject::Create("Instances");
   holder->SetActive(false);
   for (const Picture& p : kPictures) {
