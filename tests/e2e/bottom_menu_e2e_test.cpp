@@ -257,4 +257,44 @@ TEST_F(BottomMenu, TheToysAreCardsSideBySideWithTheirPictures) {
   }
 }
 
+// Each game is a card: everything it shows lies inside it, side by side, nothing over anything else.
+TEST_F(BottomMenu, EachGameIsACardWhosePartsDoNotOverlap) {
+  StartServer();
+  const e2e::RunResult run = RunScript(std::string(e2e::kSignUp) +
+                                       "until view BottomMenu\npress Canvas/BottomMenu/Game\nuntil view Entertainment\n"
+                                       "expect Ловец звёзд\nwait 0.5\ndump\nquit\n");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<e2e::json> screens = e2e::All(run.trace, "screen");
+  ASSERT_EQ(screens.size(), 1u);
+  std::map<std::string, Box> rects;
+  for (const e2e::json& c : screens[0].at("controls")) rects[c.at("path")] = BoxOf(c);
+  for (const std::string game : {"OstrelRunner", "StarCatcher"}) {
+    SCOPED_TRACE(game);
+    const std::string card = "Canvas/Entertainment/List/" + game;
+    ASSERT_TRUE(rects.count(card));
+    const Box whole = rects[card];
+    std::vector<std::pair<std::string, Box>> parts;
+    for (const auto& [path, box] : rects)
+      if (Under(path, card)) parts.emplace_back(path, box);
+    EXPECT_GE(parts.size(), 5u) << "picture, name, description, record and a button";
+    // The picture at the left with the name and description beside it, not stacked over them.
+    ASSERT_TRUE(rects.count(card + "/Picture") && rects.count(card + "/Name") && rects.count(card + "/Description"));
+    const Box picture = rects[card + "/Picture"];
+    for (const char* part : {"/Name", "/Description"}) {
+      EXPECT_GE(rects[card + part].x, picture.right()) << part;
+      EXPECT_LT(rects[card + part].y, picture.bottom()) << part;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const Box& b = parts[i].second;
+      EXPECT_TRUE(b.x >= whole.x && b.right() <= whole.right() && b.y >= whole.y && b.bottom() <= whole.bottom())
+          << parts[i].first << " leaves its card";
+      for (size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_FALSE(b.Overlaps(parts[j].second)) << parts[i].first << " overlaps " << parts[j].first;
+    }
+  }
+  const Box first = rects["Canvas/Entertainment/List/OstrelRunner"],
+            second = rects["Canvas/Entertainment/List/StarCatcher"];
+  EXPECT_GT(second.y, first.bottom()) << "one card under the other";
+}
+
 }  // namespace
