@@ -3,6 +3,7 @@
 // pictures.
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 #include <string>
@@ -63,6 +64,34 @@ TEST_F(ArView, AScanOpensItsChapterOnceAndARefusedCameraShowsThePopup) {
   ASSERT_NE(popup, nullptr);
   EXPECT_EQ(popup->value("message", ""), "Разреши доступ к камере в настройках телефона");
   EXPECT_TRUE(Logged(refused.trace, "Opened the application settings of com.companion.app"));
+}
+
+// The hint over the camera's picture reads on any picture: white on a dark band. Without a
+// camera the picture is blank white, which hid the white hint entirely.
+TEST_F(ArView, TheHintReadsOverABrightCameraPicture) {
+  StartServer();
+  const std::string shot = (Folder() / "ar.png").string();
+  e2e::RunResult run = RunScript(std::string(e2e::kSignUp) + "event Open_AR\nuntil view AR\nwait 1\ndump\nscreenshot " +
+                                 shot + "\nquit\n");
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::vector<json> screens = e2e::All(run.trace, "screen");
+  ASSERT_EQ(screens.size(), 1u);
+  cv::Rect hint;
+  for (const json& c : screens[0].at("controls"))
+    if (c.value("text", "") == "Наведи камеру на картинку из сказки") {
+      const json& r = c.at("rect");
+      hint = cv::Rect(r.at(0).get<int>(), r.at(1).get<int>(), r.at(2).get<int>(), r.at(3).get<int>());
+    }
+  ASSERT_GT(hint.area(), 0) << "the hint is on the screen";
+  const cv::Mat screen = cv::imread(shot, cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(screen.empty());
+  const cv::Mat area = screen(hint & cv::Rect(0, 0, screen.cols, screen.rows));
+  const cv::Mat camera = screen(cv::Rect(screen.cols / 4, screen.rows * 2 / 5, screen.cols / 2, screen.rows / 5));
+  EXPECT_GT(cv::mean(camera)[0], 200) << "no camera here: a bright, blank picture";
+  double darkest = 0, brightest = 0;
+  cv::minMaxLoc(area, &darkest, &brightest);
+  EXPECT_LT(cv::mean(area)[0], 150) << "a dark band behind the hint";
+  EXPECT_GT(brightest - darkest, 100) << "the letters stand out of it";
 }
 
 TEST_F(ArView, TheCameraFindsAWarpedChapterPictureAndNothingInAnUnrelatedOne) {
