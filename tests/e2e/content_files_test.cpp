@@ -237,6 +237,31 @@ TEST(ContentFiles, ListAndDetailPicturesKeepTheirShapeAndPopupPicturesArePackage
   EXPECT_GT(pictures, 0u) << "\"OpenToy\" has a picture";
 }
 
+// A button's caption that the content placed itself is drawn as its alignment says (only an
+// unplaced one is centred for it): each says where it sits, never the upper-left default.
+TEST(ContentFiles, EveryPlacedButtonCaptionIsAligned) {
+  testkit::TestWorld world;
+  ASSERT_TRUE(runtime::LoadPackagedContent((kSource / "content").string()));
+  world.LoadEmptyScene("Check");
+  engine::GameObject* scenes = engine::GameObject::Create("Scenes");
+  scenes->SetActive(false);
+  engine::GameObject* templates = engine::GameObject::Create("Templates");
+  templates->SetActive(false);
+  BuildScenes(kSource / "content", scenes, templates);
+  for (auto& bundle : fs::directory_iterator(kSource / "devserver/seed/bundles"))
+    BuildScenes(bundle.path(), scenes, templates);
+  size_t captions = 0;
+  for (engine::GameObject* root : {scenes, templates})
+    for (auto* text : root->GetComponentsInChildren<engine::Text>(true)) {
+      const engine::GameObject* go = text->gameObject();
+      if (!go->parent() || !go->parent()->GetComponent<engine::Button>() || !go->GetComponent<engine::RectTransform>())
+        continue;
+      ++captions;
+      EXPECT_NE(text->alignment, engine::TextAnchor::UpperLeft) << go->path() << ": \"" << text->text << "\"";
+    }
+  EXPECT_GT(captions, 20u);
+}
+
 // Classes of the application's modules that are components: derived from engine::Component,
 // a singleton base or another component class of the modules. Class templates (the generic
 // list bases) are bases only: their concrete classes are what content names.
