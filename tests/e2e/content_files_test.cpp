@@ -262,6 +262,30 @@ TEST(ContentFiles, EveryPlacedButtonCaptionIsAligned) {
   EXPECT_GT(captions, 20u);
 }
 
+// Every popup of the database dims what is behind it and shows its parts on a panel: a template
+// popup as the database builds its own, an "Overlay" under a "Container" that holds the rest.
+TEST(ContentFiles, EveryPopupTemplateHasAnOverlayAndAPanel) {
+  testkit::TestWorld world;
+  ASSERT_TRUE(runtime::LoadPackagedContent((kSource / "content").string()));
+  world.LoadEmptyScene("Check");
+  engine::GameObject* holder = engine::GameObject::Create("Instances");
+  holder->SetActive(false);
+  size_t templates = 0;
+  for (const std::string& name : ui::PopupDatabase::names()) {
+    const ui::PopupTemplate* popup = ui::PopupDatabase::Find(name);
+    if (!popup || popup->content.empty()) continue;
+    SCOPED_TRACE(name);
+    ++templates;
+    engine::TemplatePtr t = engine::Resources::Load(popup->content);
+    ASSERT_TRUE(t);
+    engine::GameObject* made = t->Instantiate(holder, false);
+    std::vector<std::string> children;
+    for (auto& child : made->children()) children.push_back(child->name());
+    EXPECT_EQ(children, (std::vector<std::string>{"Overlay", "Container"}));
+  }
+  EXPECT_GE(templates, 3u);
+}
+
 // Classes of the application's modules that are components: derived from engine::Component,
 // a singleton base or another component class of the modules. Class templates (the generic
 // list bases) are bases only: their concrete classes are what content names.

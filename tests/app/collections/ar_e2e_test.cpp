@@ -57,7 +57,7 @@ TEST_F(ArView, AScanOpensItsChapterOnceAndARefusedCameraShowsThePopup) {
 
   e2e::RunResult refused = RunScript(
       "permission camera deny\nuntil view Sunflower\nevent Open_AR\nuntil popup PermissionCamera\n"
-      "press PopupCanvas/PermissionCamera/Settings\nwait 0.5\n"
+      "press PopupCanvas/PermissionCamera/Container/Settings\nwait 0.5\n"
       "quit\n");
   EXPECT_EQ(refused.code, 0) << refused.err;
   const json* popup = e2e::Find(refused.trace, "popup", "PermissionCamera", "show");
