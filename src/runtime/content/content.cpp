@@ -169,10 +169,15 @@ std::string SafeName(std::string_view text) {
   return out.substr(0, 80);
 }
 
-std::string FileMd5(const fs::path& path) {
+// The whole file in one read of its known size; nothing when it cannot be read.
+std::optional<std::string> ReadFileBytes(const fs::path& path, uint64_t size) {
   std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return crypto::ToHex(crypto::Md5(crypto::AsBytes(bytes)));
+  if (!in) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // One byte more than the size stat gave means the file grew meanwhile: not what was checked.
+  if (static_cast<uint64_t>(in.gcount()) != size || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
+  return bytes;
 }
 
 std::string Lower(std::string text) {
@@ -180,22 +185,26 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A bundle file is what the catalogue says: its size and MD5; else why not.
-json::Status CheckBundleFile(const std::string& name, const BundleInfo& info, const fs::path& path) {
+// A bundle file is what the catalogue says: its size and MD5; its bytes, else why not. The
+// bytes are the ones hashed, so whoever opens them opens what was checked.
+json::Result<std::string> CheckBundleFile(const std::string& name, const BundleInfo& info, const fs::path& path) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec || size != info.size)
     return json::Status::Failure("Bundle " + name + " has " + std::to_string(ec ? 0 : size) +
                                  " bytes, the catalogue says " + std::to_string(info.size));
-  if (FileMd5(path) != Lower(info.hash))
+  auto bytes = ReadFileBytes(path, size);
+  if (!bytes) return json::Status::Failure("Bundle " + name + " cannot be read");
+  if (crypto::ToHex(crypto::Md5(crypto::AsBytes(*bytes))) != Lower(info.hash))
     return json::Status::Failure("Bundle " + name + " does not match its MD5 hash in the catalogue");
-  return {};
+  return std::move(*bytes);
 }
 
-// The file checked again and opened as a safe archive; else why not.
+// The file checked again and opened as a safe archive from the same bytes; else why not.
 json::Result<ContentArchive> VerifyBundle(const std::string& name, const BundleInfo& info, const fs::path& path) {
-  if (json::Status checked = CheckBundleFile(name, info, path); !checked) return checked;
-  auto archive = ContentArchive::Open(path.string());
+  auto bytes = CheckBundleFile(name, info, path);
+  if (!bytes) return json::Status::Failure(bytes.Error());
+  auto archive = ContentArchive::OpenBytes(*bytes, path.string());
   if (!archive) return json::Status::Failure("Bundle " + name + " is refused: " + archive.Error());
   return archive;
 }
@@ -292,7 +301,7 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
   fetch->downloaded = request.downloadedBytes();
   if (request.result() != engine::WebRequestResult::Success) {
     fetch->error = "Bundle " + name + " could not be downloaded: " + request.error();
-  } else if (json::Status checked = CheckBundleFile(name, info, path); !checked) {
+  } else if (auto checked = CheckBundleFile(name, info, path); !checked) {
     // What is opened of it (scenes, templates) is checked when it is used.
     fetch->error = checked.Error();
     fs::remove(path, ec);
