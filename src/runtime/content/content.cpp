@@ -66,6 +66,14 @@ struct ContentState {
   std::string catalogError;
   int catalogGeneration = 0;
   std::map<std::string, std::shared_ptr<BundleFetch>> inFlight;
+  // Bundles of scenes, opened and checked once downloaded, while the start-up still waits for
+  // its downloads: the scene's load then only registers them. Each is used once, by its bytes.
+  struct CheckedBundle {
+    std::string bytes;
+    ContentArchive archive;
+    ContentArchive::CheckedFiles checked;
+  };
+  std::map<std::string, CheckedBundle> checkedAhead;
   // Instances made by key, each with the load it came from.
   std::vector<std::pair<engine::Handle<engine::GameObject>, content::AssetOperationHandle>> instances;
 };
@@ -230,14 +238,44 @@ void LoadBundleContent(const KeyInfo& key) {
     const BundleInfo& info = S().catalog->bundles.at(name);
     auto cached = index.find(name);
     if (cached == index.end()) throw content::ContentException("Bundle " + name + " is not cached");
-    auto archive = VerifyBundle(name, info, fs::path(BundleCacheFolder()) / cached->second.file);
-    if (!archive) {
+    const fs::path path = fs::path(BundleCacheFolder()) / cached->second.file;
+    auto ahead = S().checkedAhead.extract(name);
+    auto bytes = CheckBundleFile(name, info, path);
+    if (!bytes) {
       DropCached(name);
-      throw content::ContentException(archive.Error());
+      throw content::ContentException(bytes.Error());
     }
-    auto loaded = archive->LoadContent(name);
+    json::Result<std::vector<std::string>> loaded = json::Status::Failure("not loaded");
+    if (ahead && ahead.mapped().bytes == *bytes) {
+      // The very bytes checked when they came: what opening and checking them again would give.
+      loaded = ahead.mapped().archive.RegisterContent(ahead.mapped().checked);
+    } else {
+      auto archive = ContentArchive::OpenBytes(*bytes, path.string());
+      if (!archive) {
+        DropCached(name);
+        throw content::ContentException("Bundle " + name + " is refused: " + archive.Error());
+      }
+      loaded = archive->LoadContent(name);
+    }
     if (!loaded) throw content::ContentException("Bundle " + name + " is refused: " + loaded.Error());
   }
+}
+
+// A freshly downloaded bundle that some key's scene needs is opened and checked now, so that
+// loading the scene later only registers it; one that does not pass is left for that load to
+// refuse with its own words.
+void CheckAhead(const std::string& name, std::string bytes, const fs::path& path) {
+  const bool ofAScene = std::any_of(S().catalog->keys.begin(), S().catalog->keys.end(), [&](const auto& key) {
+    return !key.second.scene.empty() &&
+           std::find(key.second.bundles.begin(), key.second.bundles.end(), name) != key.second.bundles.end();
+  });
+  if (!ofAScene) return;
+  auto archive = ContentArchive::OpenBytes(bytes, path.string());
+  if (!archive) return;
+  auto checked = archive->CheckContent(name);
+  if (!checked) return;
+  S().checkedAhead.insert_or_assign(
+      name, ContentState::CheckedBundle{std::move(bytes), std::move(archive.Value()), std::move(checked.Value())});
 }
 
 const KeyInfo& RequireKey(const std::string& key) {
@@ -314,6 +352,7 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
       WriteIndex(index);
       if (!old.empty()) fs::remove(fs::path(BundleCacheFolder()) / old, ec);
       fetch->ok = true;
+      if (generation == S().catalogGeneration && S().catalog) CheckAhead(name, std::move(*checked), path);
     } catch (const std::exception& e) { fetch->error = e.what(); }
   }
   fetch->done = true;
@@ -411,6 +450,7 @@ void ConfigureContent(ContentSettings settings) {
   while (!settings.contentBaseUrl.empty() && settings.contentBaseUrl.back() == '/') settings.contentBaseUrl.pop_back();
   S().settings = std::move(settings);
   S().catalog.reset();
+  S().checkedAhead.clear();
 }
 
 const ContentSettings& contentSettings() { return S().settings; }
@@ -568,6 +608,7 @@ bool Caching::ClearCache() {
   std::error_code ec;
   const fs::path folder = runtime::BundleCacheFolder();
   if (!fs::exists(folder, ec)) return true;
+  S().checkedAhead.clear();
   fs::remove_all(folder, ec);
   if (ec) {
     engine::Debug::LogError("The bundle cache could not be cleared: " + ec.message());
