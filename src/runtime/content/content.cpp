@@ -69,6 +69,7 @@ struct ContentState {
   // Bundles of scenes, opened and checked once downloaded, while the start-up still waits for
   // its downloads: the scene's load then only registers them. Each is used once, by its bytes.
   struct CheckedBundle {
+    std::string hash;  // the catalogue's, which these bytes matched
     std::string bytes;
     ContentArchive archive;
     ContentArchive::CheckedFiles checked;
@@ -195,7 +196,14 @@ std::string Lower(std::string text) {
 
 // A bundle file is what the catalogue says: its size and MD5; its bytes, else why not. The
 // bytes are the ones hashed, so whoever opens them opens what was checked.
-json::Result<std::string> CheckBundleFile(const std::string& name, const BundleInfo& info, const fs::path& path) {
+// Bytes that equal ones which matched this very hash already.
+bool AlreadyChecked(const ContentState::CheckedBundle* checked, const BundleInfo& info, const std::string& bytes) {
+  return checked && checked->hash == Lower(info.hash) && checked->bytes == bytes;
+}
+
+// Bytes `checkedAs` holds, checked against this hash before, are not hashed again.
+json::Result<std::string> CheckBundleFile(const std::string& name, const BundleInfo& info, const fs::path& path,
+                                          const ContentState::CheckedBundle* checkedAs = nullptr) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec || size != info.size)
@@ -203,7 +211,8 @@ json::Result<std::string> CheckBundleFile(const std::string& name, const BundleI
                                  " bytes, the catalogue says " + std::to_string(info.size));
   auto bytes = ReadFileBytes(path, size);
   if (!bytes) return json::Status::Failure("Bundle " + name + " cannot be read");
-  if (crypto::ToHex(crypto::Md5(crypto::AsBytes(*bytes))) != Lower(info.hash))
+  if (!AlreadyChecked(checkedAs, info, *bytes) &&
+      crypto::ToHex(crypto::Md5(crypto::AsBytes(*bytes))) != Lower(info.hash))
     return json::Status::Failure("Bundle " + name + " does not match its MD5 hash in the catalogue");
   return std::move(*bytes);
 }
@@ -240,13 +249,13 @@ void LoadBundleContent(const KeyInfo& key) {
     if (cached == index.end()) throw content::ContentException("Bundle " + name + " is not cached");
     const fs::path path = fs::path(BundleCacheFolder()) / cached->second.file;
     auto ahead = S().checkedAhead.extract(name);
-    auto bytes = CheckBundleFile(name, info, path);
+    auto bytes = CheckBundleFile(name, info, path, ahead ? &ahead.mapped() : nullptr);
     if (!bytes) {
       DropCached(name);
       throw content::ContentException(bytes.Error());
     }
     json::Result<std::vector<std::string>> loaded = json::Status::Failure("not loaded");
-    if (ahead && ahead.mapped().bytes == *bytes) {
+    if (AlreadyChecked(ahead ? &ahead.mapped() : nullptr, info, *bytes)) {
       // The very bytes checked when they came: what opening and checking them again would give.
       loaded = ahead.mapped().archive.RegisterContent(ahead.mapped().checked);
     } else {
@@ -264,7 +273,7 @@ void LoadBundleContent(const KeyInfo& key) {
 // A freshly downloaded bundle that some key's scene needs is opened and checked now, so that
 // loading the scene later only registers it; one that does not pass is left for that load to
 // refuse with its own words.
-void CheckAhead(const std::string& name, std::string bytes, const fs::path& path) {
+void CheckAhead(const std::string& name, const BundleInfo& info, std::string bytes, const fs::path& path) {
   const bool ofAScene = std::any_of(S().catalog->keys.begin(), S().catalog->keys.end(), [&](const auto& key) {
     return !key.second.scene.empty() &&
            std::find(key.second.bundles.begin(), key.second.bundles.end(), name) != key.second.bundles.end();
@@ -275,7 +284,8 @@ void CheckAhead(const std::string& name, std::string bytes, const fs::path& path
   auto checked = archive->CheckContent(name);
   if (!checked) return;
   S().checkedAhead.insert_or_assign(
-      name, ContentState::CheckedBundle{std::move(bytes), std::move(archive.Value()), std::move(checked.Value())});
+      name, ContentState::CheckedBundle{Lower(info.hash), std::move(bytes), std::move(archive.Value()),
+                                        std::move(checked.Value())});
 }
 
 const KeyInfo& RequireKey(const std::string& key) {
@@ -352,7 +362,7 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
       WriteIndex(index);
       if (!old.empty()) fs::remove(fs::path(BundleCacheFolder()) / old, ec);
       fetch->ok = true;
-      if (generation == S().catalogGeneration && S().catalog) CheckAhead(name, std::move(*checked), path);
+      if (generation == S().catalogGeneration && S().catalog) CheckAhead(name, info, std::move(*checked), path);
     } catch (const std::exception& e) { fetch->error = e.what(); }
   }
   fetch->done = true;
@@ -597,7 +607,10 @@ bool Addressables::ReleaseInstance(engine::GameObject* instance) {
   return true;
 }
 
-void Addressables::ClearResourceLocators() { S().catalog.reset(); }
+void Addressables::ClearResourceLocators() {
+  S().catalog.reset();
+  S().checkedAhead.clear();
+}
 
 bool Caching::ClearCache() {
   // Files being written now would come back into an index that no longer knows them.
