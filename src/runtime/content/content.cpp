@@ -194,14 +194,14 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A bundle file is what the catalogue says: its size and MD5; its bytes, else why not. The
-// bytes are the ones hashed, so whoever opens them opens what was checked.
 // Bytes that equal ones which matched this very hash already.
 bool AlreadyChecked(const ContentState::CheckedBundle* checked, const BundleInfo& info, const std::string& bytes) {
   return checked && checked->hash == Lower(info.hash) && checked->bytes == bytes;
 }
 
-// Bytes `checkedAs` holds, checked against this hash before, are not hashed again.
+// A bundle file is what the catalogue says: its size and MD5; its bytes, else why not. The
+// bytes are the ones hashed, so whoever opens them opens what was checked. Bytes that
+// `checkedAs` holds, checked against this hash before, are not hashed again.
 json::Result<std::string> CheckBundleFile(const std::string& name, const BundleInfo& info, const fs::path& path,
                                           const ContentState::CheckedBundle* checkedAs = nullptr) {
   std::error_code ec;
@@ -620,8 +620,8 @@ bool Caching::ClearCache() {
   }
   std::error_code ec;
   const fs::path folder = runtime::BundleCacheFolder();
-  if (!fs::exists(folder, ec)) return true;
   S().checkedAhead.clear();
+  if (!fs::exists(folder, ec)) return true;
   fs::remove_all(folder, ec);
   if (ec) {
     engine::Debug::LogError("The bundle cache could not be cleared: " + ec.message());
