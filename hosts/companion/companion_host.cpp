@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 
@@ -328,13 +329,13 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     err << "companion: " << e.what() << "\n";
     return 2;
   }
-  try {
-    engine::PlayerPrefs::SetStore(
-        std::make_shared<runtime::SqlitePlayerPrefsStore>(runtime::SqlitePlayerPrefsStore::DefaultFile(data)));
-  } catch (const std::exception& e) {  // names the file and the reason (a full disk, not a database)
-    err << "companion: " << e.what() << "\n";
-    return 2;
-  }
+  // The stored settings open on a worker while the services and the packaged content load: on
+  // a first start, creating the database waits for the disk, and nothing before the first frame
+  // reads a setting.
+  std::future<std::shared_ptr<runtime::SqlitePlayerPrefsStore>> prefsOpening =
+      std::async(std::launch::async, [file = runtime::SqlitePlayerPrefsStore::DefaultFile(data)] {
+        return std::make_shared<runtime::SqlitePlayerPrefsStore>(file);
+      });
 
   int exitCode = 0;
   {
@@ -400,7 +401,14 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
 
     const std::string contentDir =
         options.contentDir.empty() ? std::string(COMPANION_SOURCE_DIR "/content") : options.contentDir;
-    if (json::Status loaded = runtime::LoadPackagedContent(contentDir); !loaded) {
+    const json::Status loaded = runtime::LoadPackagedContent(contentDir);
+    try {
+      engine::PlayerPrefs::SetStore(prefsOpening.get());
+    } catch (const std::exception& e) {  // names the file and the reason (a full disk, not a database)
+      err << "companion: " << e.what() << "\n";
+      return 2;
+    }
+    if (!loaded) {
       err << "companion: cannot read the design-time content: " << loaded.Error() << "\n";
       exitCode = 2;
     }

@@ -66,6 +66,15 @@ struct ContentState {
   std::string catalogError;
   int catalogGeneration = 0;
   std::map<std::string, std::shared_ptr<BundleFetch>> inFlight;
+  // Bundles of scenes, opened and checked once downloaded, while the start-up still waits for
+  // its downloads: the scene's load then only registers them. Each is used once, by its bytes.
+  struct CheckedBundle {
+    std::string hash;  // the catalogue's, which these bytes matched
+    std::string bytes;
+    ContentArchive archive;
+    ContentArchive::CheckedFiles checked;
+  };
+  std::map<std::string, CheckedBundle> checkedAhead;
   // Instances made by key, each with the load it came from.
   std::vector<std::pair<engine::Handle<engine::GameObject>, content::AssetOperationHandle>> instances;
 };
@@ -169,10 +178,15 @@ std::string SafeName(std::string_view text) {
   return out.substr(0, 80);
 }
 
-std::string FileMd5(const fs::path& path) {
+// The whole file in one read of its known size; nothing when it cannot be read.
+std::optional<std::string> ReadFileBytes(const fs::path& path, uint64_t size) {
   std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return crypto::ToHex(crypto::Md5(crypto::AsBytes(bytes)));
+  if (!in) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // One byte more than the size stat gave means the file grew meanwhile: not what was checked.
+  if (static_cast<uint64_t>(in.gcount()) != size || in.peek() != std::ifstream::traits_type::eof()) return std::nullopt;
+  return bytes;
 }
 
 std::string Lower(std::string text) {
@@ -180,22 +194,34 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// A bundle file is what the catalogue says: its size and MD5; else why not.
-json::Status CheckBundleFile(const std::string& name, const BundleInfo& info, const fs::path& path) {
+// Bytes that equal ones which matched this very hash already.
+bool AlreadyChecked(const ContentState::CheckedBundle* checked, const BundleInfo& info, const std::string& bytes) {
+  return checked && checked->hash == Lower(info.hash) && checked->bytes == bytes;
+}
+
+// A bundle file is what the catalogue says: its size and MD5; its bytes, else why not. The
+// bytes are the ones hashed, so whoever opens them opens what was checked. Bytes that
+// `checkedAs` holds, checked against this hash before, are not hashed again.
+json::Result<std::string> CheckBundleFile(const std::string& name, const BundleInfo& info, const fs::path& path,
+                                          const ContentState::CheckedBundle* checkedAs = nullptr) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
   if (ec || size != info.size)
     return json::Status::Failure("Bundle " + name + " has " + std::to_string(ec ? 0 : size) +
                                  " bytes, the catalogue says " + std::to_string(info.size));
-  if (FileMd5(path) != Lower(info.hash))
+  auto bytes = ReadFileBytes(path, size);
+  if (!bytes) return json::Status::Failure("Bundle " + name + " cannot be read");
+  if (!AlreadyChecked(checkedAs, info, *bytes) &&
+      crypto::ToHex(crypto::Md5(crypto::AsBytes(*bytes))) != Lower(info.hash))
     return json::Status::Failure("Bundle " + name + " does not match its MD5 hash in the catalogue");
-  return {};
+  return std::move(*bytes);
 }
 
-// The file checked again and opened as a safe archive; else why not.
+// The file checked again and opened as a safe archive from the same bytes; else why not.
 json::Result<ContentArchive> VerifyBundle(const std::string& name, const BundleInfo& info, const fs::path& path) {
-  if (json::Status checked = CheckBundleFile(name, info, path); !checked) return checked;
-  auto archive = ContentArchive::Open(path.string());
+  auto bytes = CheckBundleFile(name, info, path);
+  if (!bytes) return json::Status::Failure(bytes.Error());
+  auto archive = ContentArchive::OpenBytes(*bytes, path.string());
   if (!archive) return json::Status::Failure("Bundle " + name + " is refused: " + archive.Error());
   return archive;
 }
@@ -221,14 +247,45 @@ void LoadBundleContent(const KeyInfo& key) {
     const BundleInfo& info = S().catalog->bundles.at(name);
     auto cached = index.find(name);
     if (cached == index.end()) throw content::ContentException("Bundle " + name + " is not cached");
-    auto archive = VerifyBundle(name, info, fs::path(BundleCacheFolder()) / cached->second.file);
-    if (!archive) {
+    const fs::path path = fs::path(BundleCacheFolder()) / cached->second.file;
+    auto ahead = S().checkedAhead.extract(name);
+    auto bytes = CheckBundleFile(name, info, path, ahead ? &ahead.mapped() : nullptr);
+    if (!bytes) {
       DropCached(name);
-      throw content::ContentException(archive.Error());
+      throw content::ContentException(bytes.Error());
     }
-    auto loaded = archive->LoadContent(name);
+    json::Result<std::vector<std::string>> loaded = json::Status::Failure("not loaded");
+    if (AlreadyChecked(ahead ? &ahead.mapped() : nullptr, info, *bytes)) {
+      // The very bytes checked when they came: what opening and checking them again would give.
+      loaded = ahead.mapped().archive.RegisterContent(ahead.mapped().checked);
+    } else {
+      auto archive = ContentArchive::OpenBytes(*bytes, path.string());
+      if (!archive) {
+        DropCached(name);
+        throw content::ContentException("Bundle " + name + " is refused: " + archive.Error());
+      }
+      loaded = archive->LoadContent(name);
+    }
     if (!loaded) throw content::ContentException("Bundle " + name + " is refused: " + loaded.Error());
   }
+}
+
+// A freshly downloaded bundle that some key's scene needs is opened and checked now, so that
+// loading the scene later only registers it; one that does not pass is left for that load to
+// refuse with its own words.
+void CheckAhead(const std::string& name, const BundleInfo& info, std::string bytes, const fs::path& path) {
+  const bool ofAScene = std::any_of(S().catalog->keys.begin(), S().catalog->keys.end(), [&](const auto& key) {
+    return !key.second.scene.empty() &&
+           std::find(key.second.bundles.begin(), key.second.bundles.end(), name) != key.second.bundles.end();
+  });
+  if (!ofAScene) return;
+  auto archive = ContentArchive::OpenBytes(bytes, path.string());
+  if (!archive) return;
+  auto checked = archive->CheckContent(name);
+  if (!checked) return;
+  S().checkedAhead.insert_or_assign(
+      name, ContentState::CheckedBundle{Lower(info.hash), std::move(bytes), std::move(archive.Value()),
+                                        std::move(checked.Value())});
 }
 
 const KeyInfo& RequireKey(const std::string& key) {
@@ -292,7 +349,7 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
   fetch->downloaded = request.downloadedBytes();
   if (request.result() != engine::WebRequestResult::Success) {
     fetch->error = "Bundle " + name + " could not be downloaded: " + request.error();
-  } else if (json::Status checked = CheckBundleFile(name, info, path); !checked) {
+  } else if (auto checked = CheckBundleFile(name, info, path); !checked) {
     // What is opened of it (scenes, templates) is checked when it is used.
     fetch->error = checked.Error();
     fs::remove(path, ec);
@@ -305,6 +362,7 @@ engine::Task<void> RunFetch(std::string name, BundleInfo info, std::shared_ptr<B
       WriteIndex(index);
       if (!old.empty()) fs::remove(fs::path(BundleCacheFolder()) / old, ec);
       fetch->ok = true;
+      if (generation == S().catalogGeneration && S().catalog) CheckAhead(name, info, std::move(*checked), path);
     } catch (const std::exception& e) { fetch->error = e.what(); }
   }
   fetch->done = true;
@@ -402,6 +460,7 @@ void ConfigureContent(ContentSettings settings) {
   while (!settings.contentBaseUrl.empty() && settings.contentBaseUrl.back() == '/') settings.contentBaseUrl.pop_back();
   S().settings = std::move(settings);
   S().catalog.reset();
+  S().checkedAhead.clear();
 }
 
 const ContentSettings& contentSettings() { return S().settings; }
@@ -548,7 +607,10 @@ bool Addressables::ReleaseInstance(engine::GameObject* instance) {
   return true;
 }
 
-void Addressables::ClearResourceLocators() { S().catalog.reset(); }
+void Addressables::ClearResourceLocators() {
+  S().catalog.reset();
+  S().checkedAhead.clear();
+}
 
 bool Caching::ClearCache() {
   // Files being written now would come back into an index that no longer knows them.
@@ -558,6 +620,7 @@ bool Caching::ClearCache() {
   }
   std::error_code ec;
   const fs::path folder = runtime::BundleCacheFolder();
+  S().checkedAhead.clear();
   if (!fs::exists(folder, ec)) return true;
   fs::remove_all(folder, ec);
   if (ec) {

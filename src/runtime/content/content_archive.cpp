@@ -109,18 +109,23 @@ void ContentArchive::RegisterPictures() const {
       if (engine::SpritePtr sprite = Picture(name)) engine::Resources::RegisterSprite(name, sprite);
 }
 
-json::Result<std::vector<std::string>> ContentArchive::LoadContent(const std::string& label) const {
-  std::vector<ContentFile> files;
-  std::vector<std::string> fileNames;
+json::Result<ContentArchive::CheckedFiles> ContentArchive::CheckContent(const std::string& label) const {
+  CheckedFiles checked;
   for (const std::string& name : _names) {
     if (!EndsWith(name, ".scene.json") && !EndsWith(name, ".template.json")) continue;
     auto file = ReadContentFile(label + "/" + name, _bytes.at(name), this);
     if (!file) return json::Status::Failure(file.Error());
-    files.push_back(std::move(file.Value()));
-    fileNames.push_back(label + "/" + name);
+    checked.files.push_back(std::move(file.Value()));
+    checked.fileNames.push_back(label + "/" + name);
   }
+  return checked;
+}
+
+json::Result<std::vector<std::string>> ContentArchive::RegisterContent(const CheckedFiles& checked) const {
+  const std::vector<ContentFile>& files = checked.files;
   for (size_t i = 0; i < files.size(); ++i)
-    if (auto uses = CheckTemplateUses(fileNames[i], files[i], files); !uses) return json::Status::Failure(uses.Error());
+    if (auto uses = CheckTemplateUses(checked.fileNames[i], files[i], files); !uses)
+      return json::Status::Failure(uses.Error());
   std::vector<std::string> registered;
   for (const ContentFile& file : files) {
     if (file.kind == ContentFile::Kind::Scene)
@@ -132,6 +137,12 @@ json::Result<std::vector<std::string>> ContentArchive::LoadContent(const std::st
   }
   RegisterPictures();
   return registered;
+}
+
+json::Result<std::vector<std::string>> ContentArchive::LoadContent(const std::string& label) const {
+  auto checked = CheckContent(label);
+  if (!checked) return json::Status::Failure(checked.Error());
+  return RegisterContent(*checked);
 }
 
 BundleFileContents ReadArchiveBundle(const std::string& path, const std::string& url) {

@@ -39,6 +39,16 @@ class ContentArchive final : public AssetSource {
   // registers them all; one refused file refuses the bundle and nothing is registered. Returns
   // the scene names and template paths registered. `label` names the bundle in errors.
   json::Result<std::vector<std::string>> LoadContent(const std::string& label) const;
+
+  // LoadContent in two steps. Checking a file depends only on its bytes and on the component
+  // types, so it may happen ahead; whether the templates it uses exist is asked when it
+  // registers, against what is registered then.
+  struct CheckedFiles {
+    std::vector<ContentFile> files;
+    std::vector<std::string> fileNames;  // as errors name them
+  };
+  json::Result<CheckedFiles> CheckContent(const std::string& label) const;
+  json::Result<std::vector<std::string>> RegisterContent(const CheckedFiles& checked) const;
   // Its PNG entries become sprites by content path (engine::Resources::LoadSprite), for the
   // records that name them; the bundle's files share them.
   void RegisterPictures() const;

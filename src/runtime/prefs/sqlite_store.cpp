@@ -30,6 +30,8 @@ SqlitePlayerPrefsStore::SqlitePlayerPrefsStore(const std::filesystem::path& file
   try {
     if (rc != SQLITE_OK) Fail("cannot open");
     sqlite3_busy_timeout(_db, 5000);
+    // Before the switch to WAL: a new file's first write then waits for fewer flushes to disk.
+    if (sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("cannot open");
     // journal_mode answers with a row; it also proves the file is a database.
     // Every failure here is one to open the store ("database or disk is full", "file is not a
     // database"), as the one line at start says.
@@ -39,7 +41,6 @@ SqlitePlayerPrefsStore::SqlitePlayerPrefsStore(const std::filesystem::path& file
     if (step != SQLITE_ROW) Fail("cannot open");
     char* error = nullptr;
     if (sqlite3_exec(_db,
-                     "PRAGMA synchronous=NORMAL;"
                      "CREATE TABLE IF NOT EXISTS prefs("
                      " key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;",
                      nullptr, nullptr, &error) != SQLITE_OK) {

@@ -11,6 +11,8 @@
 #include "platform/crypto.h"
 #include "platform/engine/component.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/ui_controls.h"
 #include "runtime/content/content_settings.h"
 #include "runtime/web/web_transport.h"
 #include "tests/support/https/https_server.h"
@@ -225,6 +227,68 @@ TEST_F(ContentTest, ABundleThatIsNotWhatTheCatalogueSaysIsRefusedAndLeavesTheCac
   EXPECT_EQ(scene.Status(), AsyncOperationStatus::Failed);
   auto again = Addressables::GetDownloadSizeAsync("Main");
   EXPECT_EQ(Await(again), int64_t(BSize())) << "the damaged bundle is downloaded again";
+}
+
+// A scene's bundle is opened and checked as soon as it is downloaded; its load then registers
+// those files. That load must be the one a bundle cached by an earlier run gets (nothing checked
+// ahead): the same scene, or the same refusal in the same words.
+TEST_F(ContentTest, ASceneBundleCheckedWhenItCameLoadsAsOneReadFromTheCache) {
+  const std::string good =
+      testkit::MakeZip({{"s.scene.json", R"({"scene": "Checked", "objects": [{"name": "Root", "children": [
+           {"name": "Title", "components": [{"type": "Text", "text": "ready"}]}]}]})"},
+                        {"pictures/p.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x08\0\0\0\x04", 24)}});
+  const std::string broken = testkit::MakeZip(
+      {{"s.scene.json",
+        R"({"scene": "Checked", "objects": [{"name": "Root", "components": [{"type": "NoSuchType"}]}]})"}});
+  struct Outcome {
+    AsyncOperationStatus status;
+    std::string error;
+    std::string title;  // the built scene's text, when it loaded
+  };
+  auto load = [&] {
+    auto scene = Addressables::LoadSceneAsync("Scene", engine::LoadSceneMode::Single);
+    Await(scene);
+    Outcome out{scene.Status(), scene.Error(), {}};
+    if (engine::Scene* active = engine::SceneManager::GetActiveScene(); active && active->name() == "Checked")
+      if (engine::GameObject* title = active->Find("Root/Title"))
+        if (auto* text = title->GetComponent<engine::Text>()) out.title = text->text;
+    return out;
+  };
+  for (const std::string* bundle : {&good, &broken}) {
+    const std::string bytes = *bundle;
+    const std::string catalogue =
+        R"({"keys": {"Scene": {"bundles": ["s"], "scene": "Checked"}}, "bundles": {"s": {"file": "bundles/s.bundle", "size": )" +
+        std::to_string(bytes.size()) + R"(, "hash": ")" + crypto::ToHex(crypto::Md5(crypto::AsBytes(bytes))) +
+        R"("}}})";
+    server.SetHandler([bytes, catalogue](const testkit::RecordedRequest& r) {
+      if (r.path == "/addressables/catalog.json") return testkit::ScriptedResponse{.status = 200, .body = catalogue};
+      if (r.path == "/addressables/bundles/s.bundle") return testkit::ScriptedResponse{.status = 200, .body = bytes};
+      return testkit::ScriptedResponse{.status = 404};
+    });
+    const size_t requestsBefore = BundleRequests("/addressables/bundles/s.bundle");
+    ASSERT_TRUE(content::Caching::ClearCache());
+    runtime::ConfigureContent(runtime::contentSettings());
+
+    auto download = Addressables::DownloadDependenciesAsync("Scene");
+    Await(download);
+    ASSERT_EQ(download.Status(), AsyncOperationStatus::Succeeded) << download.Error();
+    const Outcome checkedAhead = load();
+    // The catalogue read again, the bundle from the cache: checked only now.
+    runtime::ConfigureContent(runtime::contentSettings());
+    const Outcome fromTheCache = load();
+
+    EXPECT_EQ(BundleRequests("/addressables/bundles/s.bundle"), requestsBefore + 1) << "downloaded once";
+    EXPECT_EQ(checkedAhead.status, fromTheCache.status);
+    EXPECT_EQ(checkedAhead.error, fromTheCache.error);
+    EXPECT_EQ(checkedAhead.title, fromTheCache.title);
+    if (bundle == &good) {
+      EXPECT_EQ(checkedAhead.status, AsyncOperationStatus::Succeeded) << checkedAhead.error;
+      EXPECT_EQ(checkedAhead.title, "ready");
+    } else {
+      EXPECT_EQ(checkedAhead.status, AsyncOperationStatus::Failed);
+      EXPECT_NE(checkedAhead.error.find("NoSuchType"), std::string::npos) << checkedAhead.error;
+    }
+  }
 }
 
 TEST_F(ContentTest, AnUnreachableCatalogueFailsInitialisation) {
