@@ -54,6 +54,7 @@
 #include "runtime/input/input_source.h"
 #include "runtime/layout/screen_size.h"
 #include "runtime/log/log_setup.h"
+#include "runtime/prefs/opening_store.h"
 #include "runtime/prefs/sqlite_store.h"
 #include "runtime/render/font_locator.h"
 #include "runtime/render/offscreen_renderer.h"
@@ -330,12 +331,13 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     return 2;
   }
   // The stored settings open on a worker while the services and the packaged content load: on
-  // a first start, creating the database waits for the disk, and nothing before the first frame
-  // reads a setting.
-  std::future<std::shared_ptr<runtime::SqlitePlayerPrefsStore>> prefsOpening =
+  // a first start, creating the database waits for the disk. Anything that reads or writes a
+  // setting meanwhile waits for the opening instead of reaching a store in memory.
+  std::shared_future<std::shared_ptr<engine::IPlayerPrefsStore>> prefsOpening =
       std::async(std::launch::async, [file = runtime::SqlitePlayerPrefsStore::DefaultFile(data)] {
-        return std::make_shared<runtime::SqlitePlayerPrefsStore>(file);
-      });
+        return std::shared_ptr<engine::IPlayerPrefsStore>(std::make_shared<runtime::SqlitePlayerPrefsStore>(file));
+      }).share();
+  engine::PlayerPrefs::SetStore(std::make_shared<runtime::OpeningPlayerPrefsStore>(prefsOpening));
 
   int exitCode = 0;
   {

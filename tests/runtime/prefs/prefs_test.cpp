@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/engine/debug.h"
 #include "platform/engine/player_prefs.h"
 #include "runtime/prefs/memory_store.h"
+#include "runtime/prefs/opening_store.h"
 #include "runtime/prefs/sqlite_store.h"
 #include "tests/support/prefs/full_disk_vfs.h"
 
@@ -222,6 +224,41 @@ TEST(PlayerPrefsTest, AFailingStoreIsLoggedAndNeverThrows) {
   EXPECT_EQ(changes, 1);
   PlayerPrefs::RemoveChangeListener(changeId);
   engine::Debug::RemoveListener(logId);
+  PlayerPrefs::SetStore(nullptr);
+}
+
+// A setting asked for while the database is still opening waits for it: it is neither read from
+// nor written to a store in memory that the real one then replaces.
+TEST(PlayerPrefsTest, CallsDuringTheOpeningWaitForTheRealStore) {
+  std::promise<std::shared_ptr<engine::IPlayerPrefsStore>> opened;
+  PlayerPrefs::SetStore(std::make_shared<runtime::OpeningPlayerPrefsStore>(opened.get_future().share()));
+  auto early = std::async(std::launch::async, [] {
+    PlayerPrefs::SetInt("Sound", -80);
+    return PlayerPrefs::GetString("UserInformation");
+  });
+  EXPECT_EQ(early.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout)
+      << "a call went on before the store was open";
+  auto real = std::make_shared<runtime::MemoryPlayerPrefsStore>();
+  real->Set("UserInformation", std::string("stored profile"));
+  opened.set_value(real);
+  EXPECT_EQ(early.get(), "stored profile");
+  EXPECT_EQ(real->Get("Sound"), PrefValue(-80));
+  PlayerPrefs::SetStore(nullptr);
+}
+
+TEST(PlayerPrefsTest, AnOpeningThatFailedIsLoggedAndGivesDefaults) {
+  std::promise<std::shared_ptr<engine::IPlayerPrefsStore>> opened;
+  opened.set_exception(std::make_exception_ptr(std::runtime_error("stored settings /x: disk is full")));
+  PlayerPrefs::SetStore(std::make_shared<runtime::OpeningPlayerPrefsStore>(opened.get_future().share()));
+  std::vector<std::string> errors;
+  const int logId = engine::Debug::AddListener([&](engine::LogLevel level, const std::string& text) {
+    if (level == engine::LogLevel::Error) errors.push_back(text);
+  });
+  EXPECT_EQ(PlayerPrefs::GetInt("FirstStart", 7), 7);
+  EXPECT_NO_THROW(PlayerPrefs::SetInt("FirstStart", 1));
+  engine::Debug::RemoveListener(logId);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors.back().find("disk is full"), std::string::npos) << errors.back();
   PlayerPrefs::SetStore(nullptr);
 }
 
