@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/physics2d.h"
 #include "runtime/core/world.h"
 
 namespace engine {
@@ -165,7 +166,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, unsigned hooks) {
   c->_hooks = hooks;
   _components.push_back(std::move(component));
   World* w = World::Current();
-  if (auto* col = dynamic_cast<Collider2D*>(c); col && w) w->AddCollider(col);
+  if ((hooks & HookCollider) && w) w->AddCollider(static_cast<Collider2D*>(c));
   if (_activeInHierarchy) c->Wake();  // otherwise it wakes when the object first becomes active
 }
 

@@ -40,9 +40,15 @@ void AttachGameEvent(engine::Button& button, const std::string& eventKey) {
   if (field) {
     try {
       NoObjects none;
-      engine::FieldSetter set = field->read(nlohmann::json(eventKey), none);
-      set(*type->add(*button.gameObject()), none);
-      return;
+      std::string value;
+      json::AppendQuoted(value, eventKey);
+      json::Status read = json::ReadElement(value, [&](json::Element element) -> json::Status {
+        const engine::FieldSetter set = field->Read(element, none);
+        set(*type->add(*button.gameObject()), none);
+        return {};
+      });
+      if (read) return;
+      engine::Debug::LogError("ButtonGameEvent could not take the event: " + read.Error());
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("ButtonGameEvent could not take the event: ") + e.what());
     }
