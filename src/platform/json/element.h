@@ -8,6 +8,7 @@
 //   });
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -24,25 +25,39 @@ class Element {
   class ArrayRange;
   class ObjectRange;
 
-  ValueKind kind() const;
-  bool IsNull() const { return kind() == ValueKind::Null; }
-  bool IsBool() const { return kind() == ValueKind::Bool; }
-  bool IsNumber() const { return kind() == ValueKind::Number; }
-  bool IsString() const { return kind() == ValueKind::String; }
-  bool IsArray() const { return kind() == ValueKind::Array; }
-  bool IsObject() const { return kind() == ValueKind::Object; }
+  ValueKind kind() const { return _kind; }
+  bool IsNull() const { return _kind == ValueKind::Null; }
+  bool IsBool() const { return _kind == ValueKind::Bool; }
+  bool IsNumber() const { return _kind == ValueKind::Number; }
+  bool IsString() const { return _kind == ValueKind::String; }
+  bool IsArray() const { return _kind == ValueKind::Array; }
+  bool IsObject() const { return _kind == ValueKind::Object; }
   // A number written without fraction or exponent that fits 64 bits.
-  bool IsInteger() const;
+  bool IsInteger() const { return IsNumber() && _number != Number::Double; }
   // An integer above the signed 64-bit range (only GetUInt64 holds it).
-  bool IsUnsigned() const;
+  bool IsUnsigned() const { return IsNumber() && _number == Number::UInt64; }
 
   // Each of these asks for a value of its kind (a number for the numeric ones).
-  bool GetBool() const;
-  std::int64_t GetInt64() const;    // an integer; an unsigned one wraps
-  std::uint64_t GetUInt64() const;  // an integer; a negative one wraps
-  double GetDouble() const;         // any number
-  float GetFloat() const;           // any number, an integer converted straight to float
-  std::string_view GetString() const;
+  bool GetBool() const { return _value.boolean; }
+  std::int64_t GetInt64() const { return _value.int64; }     // an integer; an unsigned one wraps
+  std::uint64_t GetUInt64() const { return _value.uint64; }  // an integer; a negative one wraps
+  double GetDouble() const {                                 // any number
+    switch (_number) {
+      case Number::Int64: return static_cast<double>(_value.int64);
+      case Number::UInt64: return static_cast<double>(_value.uint64);
+      case Number::Double: break;
+    }
+    return _value.real;
+  }
+  float GetFloat() const {  // any number, an integer converted straight to float
+    switch (_number) {
+      case Number::Int64: return static_cast<float>(_value.int64);
+      case Number::UInt64: return static_cast<float>(_value.uint64);
+      case Number::Double: break;
+    }
+    return static_cast<float>(_value.real);
+  }
+  std::string_view GetString() const { return {_value.text.data, _value.text.size}; }
 
   // The number of items of an array or members of an object.
   std::size_t size() const;
@@ -54,7 +69,21 @@ class Element {
  private:
   friend struct ElementAccess;
   Element() = default;  // only the backend makes elements, each of a document
-  alignas(void*) unsigned char _raw[2 * sizeof(void*)]{};
+  enum class Number : unsigned char { Int64, UInt64, Double };
+  // Scalars are read when the element is made; lists and objects keep the backend's reference.
+  ValueKind _kind = ValueKind::Null;
+  Number _number = Number::Double;
+  union {
+    bool boolean;
+    std::int64_t int64;
+    std::uint64_t uint64;
+    double real;
+    struct {
+      const char* data;
+      std::size_t size;
+    } text;
+    alignas(void*) unsigned char reference[2 * sizeof(void*)];
+  } _value{};
 };
 
 struct Element::Member {
@@ -66,6 +95,11 @@ class Element::ArrayRange {
  public:
   class iterator {
    public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Element;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Element;
     Element operator*() const;
     iterator& operator++();
     bool operator==(const iterator& other) const;
@@ -86,6 +120,11 @@ class Element::ObjectRange {
  public:
   class iterator {
    public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = Member;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Member;
     Member operator*() const;
     iterator& operator++();
     bool operator==(const iterator& other) const;

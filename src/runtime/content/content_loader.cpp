@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -106,6 +107,21 @@ std::string KindName(dom::element v) {
 dom::parser& Parser() {
   thread_local dom::parser parser;
   return parser;
+}
+
+// Parses `bytes` with this thread's parser. simdjson reads a little past the end of its input:
+// the bytes go to a padded buffer that, like the parser, serves the next file, instead of one
+// made and freed per file.
+simdjson::simdjson_result<dom::element> ParseDocument(std::string_view bytes) {
+  thread_local std::unique_ptr<char[]> padded;
+  thread_local size_t capacity = 0;
+  if (capacity < bytes.size() + simdjson::SIMDJSON_PADDING) {
+    capacity = std::max(bytes.size() + simdjson::SIMDJSON_PADDING, 2 * capacity);
+    padded = std::make_unique_for_overwrite<char[]>(capacity);
+  }
+  std::copy(bytes.begin(), bytes.end(), padded.get());
+  std::fill_n(padded.get() + bytes.size(), simdjson::SIMDJSON_PADDING, '\0');
+  return Parser().parse(padded.get(), bytes.size(), false);
 }
 
 // Paths are hashed as they are spelled ("Panel/Button"): FNV-1a, which continues from a parent's
@@ -278,8 +294,9 @@ void CollectObject(ContentTree& tree, dom::element value, int parent, int place)
       if (!v.is_bool()) throw FileFault{at(), "expected a bool, found " + KindName(v)};
       node.active = bool(v);
     } else if (key == "layer") {
-      if (!v.is_int64() || int64_t(v) < 0 || int64_t(v) > 31) throw FileFault{at(), "expected a layer number 0..31"};
-      node.layer = static_cast<int>(int64_t(v));
+      int64_t layer = 0;
+      if (v.get_int64().get(layer) || layer < 0 || layer > 31) throw FileFault{at(), "expected a layer number 0..31"};
+      node.layer = static_cast<int>(layer);
     } else if (key == "tag") {
       if (!v.is_string()) throw FileFault{at(), "expected a text, found " + KindName(v)};
       node.tag = std::string(std::string_view(v));
@@ -328,12 +345,30 @@ void CollectObject(ContentTree& tree, dom::element value, int parent, int place)
   tree.objects.push_back(std::move(node));
   const int self = static_cast<int>(tree.objects.size()) - 1;
   if (!hasChildren) return;
+  // Every child is gathered next: room for them at once, still growing geometrically.
+  if (const size_t needed = tree.objects.size() + dom::array(children).size(); needed > tree.objects.capacity())
+    tree.objects.reserve(std::max(needed, 2 * tree.objects.capacity()));
   int i = 0;
   for (dom::element child : children) CollectObject(tree, child, self, i++);
 }
 
+// A file names few types, each many times: the last ones found are asked first.
+const engine::ComponentType* FindType(std::string_view name) {
+  thread_local std::array<const engine::ComponentType*, 4> recent{};
+  thread_local size_t next = 0;
+  for (const engine::ComponentType* type : recent)
+    if (type && type->name == name) return type;
+  const engine::ComponentType* type = engine::ComponentTypes::Find(name);
+  if (type) recent[next++ % recent.size()] = type;
+  return type;
+}
+
 void CollectComponentTypes(ContentTree& tree) {
   const engine::ComponentType* rect = nullptr;
+  size_t count = 0;
+  for (const ObjectEntry& object : tree.objects)
+    count += (object.hasRect ? 1 : 0) + (object.hasComponents ? object.componentsJson.size() : 0);
+  tree.components.reserve(count);
   for (size_t o = 0; o < tree.objects.size(); ++o) {
     ObjectEntry& object = tree.objects[o];
     object.firstComponent = static_cast<uint32_t>(tree.components.size());
@@ -354,7 +389,7 @@ void CollectComponentTypes(ContentTree& tree) {
         if (typeValue.error() || !typeValue.value_unsafe().is_string())
           throw FileFault{at(), "a component needs a \"type\" text"};
         const std::string_view name = typeValue.value_unsafe();
-        const engine::ComponentType* type = engine::ComponentTypes::Find(name);
+        const engine::ComponentType* type = FindType(name);
         if (!type) throw FileFault{at() + "/type", "unknown component type " + std::string(name)};
         if (!type->add)
           throw FileFault{at() + "/type", "the component type " + std::string(name) + " cannot be placed"};
@@ -530,7 +565,7 @@ void ContentFile::BuildUnder(engine::GameObject& parent) const { Build(*tree, nu
 json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::string_view bytes,
                                           const AssetSource* assets) {
   dom::element root;
-  if (auto error = Parser().parse(bytes.data(), bytes.size()).get(root))
+  if (auto error = ParseDocument(bytes).get(root))
     return Fail(fileName, {"", std::string("not JSON: ") + simdjson::error_message(error)});
   try {
     if (!root.is_object()) throw FileFault{"", "expected an object"};
@@ -701,7 +736,7 @@ json::Status LoadPackagedContent(const std::string& folder) {
     if (const std::string name = path.filename().string(); name.ends_with(kDataAsset)) {
       // Its readers take it as text by name; only well-formed JSON is kept.
       dom::element parsed;
-      if (Parser().parse(bytes.data(), bytes.size()).get(parsed) || !parsed.is_object())
+      if (ParseDocument(bytes).get(parsed) || !parsed.is_object())
         return json::Status::Failure(relative + ": /: not a JSON object");
       texts.emplace_back(name.substr(0, name.size() - kDataAsset.size()), std::move(bytes));
       continue;

@@ -164,6 +164,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, unsigned hooks) {
   Component* c = component.get();
   c->_gameObject = this;
   c->_hooks = hooks;
+  if (_components.empty()) _components.reserve(4);  // objects carry a few components: grown once
   _components.push_back(std::move(component));
   World* w = World::Current();
   if ((hooks & HookCollider) && w) w->AddCollider(static_cast<Collider2D*>(c));
