@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +57,8 @@ class FieldScope {
   // The first component of the object whose type `accepts`, or -1.
   virtual int FindComponent(int object, const std::function<bool(const ComponentType&)>& accepts) const = 0;
   virtual SpritePtr FindSprite(std::string_view contentPath) const = 0;  // null when absent
+  // A copy of `text` that lasts as long as the values read through this scope.
+  virtual std::string_view Keep(std::string_view text) const = 0;
 };
 
 // The objects built from a checked file, by the scope's indices.
@@ -83,6 +86,11 @@ struct CheckedListener {
 };
 }  // namespace detail
 
+// A checked text, kept by the scope that read it until it is applied.
+struct KeptText {
+  std::string_view text;
+};
+
 // An object a checked value refers to, by the scope's indices; `component` is -1 for the object
 // itself.
 struct ObjectRef {
@@ -95,8 +103,8 @@ struct ObjectRef {
 class FieldValue {
  public:
   using Boxed = std::shared_ptr<const void>;
-  using Held = std::variant<std::monostate, bool, std::int64_t, float, double, std::string, Vector2, Vector3, Color,
-                            ObjectRef, SpritePtr, std::vector<detail::CheckedListener>, Boxed>;
+  using Held = std::variant<std::monostate, bool, std::int64_t, float, double, KeptText, Vector2, Vector3, Color,
+                            ObjectRef, SpritePtr, detail::CheckedListener, std::vector<detail::CheckedListener>, Boxed>;
 
   FieldValue() = default;
   template <class R>
@@ -109,6 +117,11 @@ class FieldValue {
     else
       out._held.template emplace<Boxed>(std::make_shared<const R>(std::move(value)));
     return out;
+  }
+  // Whether it holds an R kept in place.
+  template <class R>
+  bool Holds() const {
+    return std::holds_alternative<R>(_held);
   }
   // The value as it was kept by Of<R>.
   template <class R>
@@ -148,7 +161,7 @@ class FieldSetter {
 };
 
 // Throws FieldError when the value does not fit.
-using FieldReader = std::function<FieldValue(json::Element value, const FieldScope& scope)>;
+using FieldReader = std::function<FieldValue(const json::Element& value, const FieldScope& scope)>;
 using FieldApply = std::function<void(Component&, const FieldValue&, const BuiltObjects&)>;
 
 struct FieldInfo {
@@ -157,7 +170,7 @@ struct FieldInfo {
   FieldApply apply;
 
   // Throws FieldError when the value does not fit.
-  FieldSetter Read(json::Element value, const FieldScope& scope) const {
+  FieldSetter Read(const json::Element& value, const FieldScope& scope) const {
     return FieldSetter(*this, read(value, scope));
   }
 };
@@ -271,22 +284,22 @@ constexpr ArgumentKind KindOf() {
 }
 
 const char* KindName(ArgumentKind kind);
-std::string JsonKindName(json::Element value);
+std::string JsonKindName(const json::Element& value);
 // The object's index, or FieldError at "/ref".
-int ResolveObject(json::Element value, const FieldScope& scope);
+int ResolveObject(const json::Element& value, const FieldScope& scope);
 // `eventValues`: the std::tuple of the event's value types, which a receiver must take.
-CheckedListener CheckListener(json::Element value, const FieldScope& scope, ArgumentKind eventValue,
+CheckedListener CheckListener(const json::Element& value, const FieldScope& scope, ArgumentKind eventValue,
                               const std::type_info& eventValues);
 // A curve: a number (that value at every time), a list of keys [{"time", "value", "inTangent",
 // "outTangent"}] or one of {"constant": [t0, t1, v]}, {"linear": [t0, v0, t1, v1]},
 // {"easeInOut": [t0, v0, t1, v1]}.
-AnimationCurve ReadCurve(json::Element value);
+AnimationCurve ReadCurve(const json::Element& value);
 
 // The numbers of a list of exactly `count` (`expected` names the list), into `out`.
-void ReadFloats(json::Element v, std::size_t count, float* out, const char* expected);
+void ReadFloats(const json::Element& v, std::size_t count, float* out, const char* expected);
 
 template <class F>
-F ReadScalar(json::Element v) {
+F ReadScalar(const json::Element& v) {
   if constexpr (std::is_same_v<F, bool>) {
     if (!v.IsBool()) throw FieldError("", "expected a bool, found " + JsonKindName(v));
     return v.GetBool();
@@ -308,7 +321,7 @@ F ReadScalar(json::Element v) {
     if (!v.IsArray()) throw FieldError("", "expected a list of texts, found " + JsonKindName(v));
     std::vector<std::string> out;
     out.reserve(v.size());
-    for (json::Element item : v.items()) {
+    for (const json::Element& item : v.items()) {
       if (!item.IsString())
         throw FieldError("/" + std::to_string(out.size()), "expected a text, found " + JsonKindName(item));
       out.emplace_back(item.GetString());
@@ -342,6 +355,11 @@ struct Checked {
   using type = F;
   static const F& Resolve(const F& value, const BuiltObjects&) { return value; }
 };
+template <>
+struct Checked<std::string> {
+  using type = KeptText;
+  static std::string Resolve(const KeptText& kept, const BuiltObjects&) { return std::string(kept.text); }
+};
 template <class T>
 struct Checked<Handle<T>> {
   using type = ObjectRef;
@@ -374,7 +392,7 @@ requires IsItemList<F>::value struct Checked<F> {
 
 // Checks one design-time value of type F.
 template <class F>
-typename Checked<F>::type ReadChecked(json::Element value, const FieldScope& scope) {
+typename Checked<F>::type ReadChecked(const json::Element& value, const FieldScope& scope) {
   if constexpr (IsOptional<F>::value) {
     // null leaves the value unset; anything else is read as the value itself.
     using V = typename IsOptional<F>::Value;
@@ -401,7 +419,7 @@ typename Checked<F>::type ReadChecked(json::Element value, const FieldScope& sco
     if (!value.IsArray()) throw FieldError("", "expected a list, found " + JsonKindName(value));
     typename Checked<F>::type items;
     items.reserve(value.size());
-    for (json::Element item : value.items()) {
+    for (const json::Element& item : value.items()) {
       try {
         items.push_back(ReadChecked<Item>(item, scope));
       } catch (FieldError& e) {
@@ -410,6 +428,9 @@ typename Checked<F>::type ReadChecked(json::Element value, const FieldScope& sco
       }
     }
     return items;
+  } else if constexpr (std::is_same_v<F, std::string>) {
+    if (!value.IsString()) throw FieldError("", "expected a text, found " + JsonKindName(value));
+    return KeptText{scope.Keep(value.GetString())};
   } else if constexpr (json::IsRecord<F> || IsRecordList<F>::value) {
     // Plain records (a listener's settings, a list of them) are read by the JSON records layer.
     json::Result<F> read = json::FromElement<F>(value);
@@ -424,36 +445,44 @@ typename Checked<F>::type ReadChecked(json::Element value, const FieldScope& sco
 template <class F, class Store>
 FieldInfo MakeField(std::string name, Store store) {
   using R = typename Checked<F>::type;
-  return FieldInfo{
-      std::move(name),
-      [](json::Element value, const FieldScope& scope) { return FieldValue::Of<R>(ReadChecked<F>(value, scope)); },
-      [store](Component& c, const FieldValue& value, const BuiltObjects& built) {
-        store(c, F(Checked<F>::Resolve(value.Get<R>(), built)));
-      }};
+  return FieldInfo{std::move(name),
+                   [](const json::Element& value, const FieldScope& scope) {
+                     return FieldValue::Of<R>(ReadChecked<F>(value, scope));
+                   },
+                   [store](Component& c, const FieldValue& value, const BuiltObjects& built) {
+                     store(c, F(Checked<F>::Resolve(value.Get<R>(), built)));
+                   }};
 }
 
+// An event's listeners, checked: one, the common case, is kept in place.
 template <class... A>
-std::vector<CheckedListener> CheckEvent(json::Element value, const FieldScope& scope) {
+FieldValue CheckEvent(const json::Element& value, const FieldScope& scope) {
   if (!value.IsArray()) throw FieldError("", "expected a list of listeners, found " + JsonKindName(value));
   using Value = std::decay_t<typename FirstOf<A...>::type>;
   constexpr ArgumentKind eventValue = sizeof...(A) == 1 ? KindOf<Value>() : ArgumentKind::None;
-  std::vector<CheckedListener> listeners;
-  listeners.reserve(value.size());
-  for (json::Element item : value.items()) {
+  auto check = [&](const json::Element& item, std::size_t index) {
     try {
-      listeners.push_back(CheckListener(item, scope, eventValue, typeid(std::tuple<std::decay_t<A>...>)));
+      return CheckListener(item, scope, eventValue, typeid(std::tuple<std::decay_t<A>...>));
     } catch (FieldError& e) {
-      e.pointer = "/" + std::to_string(listeners.size()) + e.pointer;
+      e.pointer = "/" + std::to_string(index) + e.pointer;
       throw;
     }
-  }
-  return listeners;
+  };
+  if (value.size() == 1) return FieldValue::Of(check(*value.items().begin(), 0));
+  std::vector<CheckedListener> listeners;
+  listeners.reserve(value.size());
+  for (const json::Element& item : value.items()) listeners.push_back(check(item, listeners.size()));
+  return FieldValue::Of(std::move(listeners));
 }
 
 template <class... A>
-void AddListeners(UnityEvent<A...>& event, const std::vector<CheckedListener>& listeners, const BuiltObjects& built) {
+void AddListeners(UnityEvent<A...>& event, const FieldValue& checked, const BuiltObjects& built) {
   using Value = std::decay_t<typename FirstOf<A...>::type>;
-  for (const CheckedListener& l : listeners) {
+  const bool one = checked.Holds<CheckedListener>();
+  const CheckedListener* listeners =
+      one ? &checked.Get<CheckedListener>() : checked.Get<std::vector<CheckedListener>>().data();
+  const std::size_t count = one ? 1 : checked.Get<std::vector<CheckedListener>>().size();
+  for (const CheckedListener& l : std::span(listeners, count)) {
     Handle<Component> target(built.ComponentAt(l.object, l.component));
     const OperationInfo* op = l.operation;
     OperationArgument fixed = l.argument;
@@ -519,7 +548,7 @@ class RegisterComponent {
     std::vector<std::pair<std::string, E>> table;
     for (auto& [n, e] : names) table.emplace_back(n, e);
     _type.fields.push_back(FieldInfo{std::move(name),
-                                     [table](json::Element v, const FieldScope&) {
+                                     [table](const json::Element& v, const FieldScope&) {
                                        if (!v.IsString())
                                          throw FieldError("",
                                                           "expected a value name, found " + detail::JsonKindName(v));
@@ -583,13 +612,10 @@ class RegisterComponent {
  private:
   template <class B, class... A>
   static FieldInfo MakeEventField(std::string name, UnityEvent<A...> B::*member) {
-    using Listeners = std::vector<detail::CheckedListener>;
     return FieldInfo{std::move(name),
-                     [](json::Element v, const FieldScope& scope) {
-                       return FieldValue::Of<Listeners>(detail::CheckEvent<A...>(v, scope));
-                     },
+                     [](const json::Element& v, const FieldScope& scope) { return detail::CheckEvent<A...>(v, scope); },
                      [member](Component& c, const FieldValue& value, const BuiltObjects& built) {
-                       detail::AddListeners(static_cast<T&>(c).*member, value.Get<Listeners>(), built);
+                       detail::AddListeners(static_cast<T&>(c).*member, value, built);
                      }};
   }
 

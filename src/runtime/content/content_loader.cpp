@@ -140,6 +140,21 @@ class ContentTree {
   std::vector<ComponentEntry> components;
   std::vector<engine::FieldSetter> setters;
   bool isTemplate = false;
+
+  // A copy of `text` that lasts as long as the tree: texts of the file's values, kept together.
+  std::string_view Keep(std::string_view text) {
+    if (text.size() > _textRoom) {
+      const size_t size = std::max(text.size(), kTextBlock);
+      _textBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+      _textNext = _textBlocks.back().get();
+      _textRoom = size;
+    }
+    char* kept = _textNext;
+    std::copy(text.begin(), text.end(), kept);
+    _textNext += text.size();
+    _textRoom -= text.size();
+    return {kept, text.size()};
+  }
   std::vector<ContentFile::TemplateUse> templateUses;
 
   bool IsTemplateRoot(int object) const { return isTemplate && object == 0; }
@@ -216,13 +231,17 @@ class ContentTree {
   }
 
   std::vector<int> _slots;  // object indices by path hash, open addressing; -1 is free
+  static constexpr size_t kTextBlock = 16 * 1024;
+  std::vector<std::unique_ptr<char[]>> _textBlocks;
+  char* _textNext = nullptr;
+  size_t _textRoom = 0;
 };
 
 namespace {
 
 class Scope final : public engine::FieldScope {
  public:
-  Scope(const ContentTree& tree, const AssetSource* assets) : _tree(tree), _assets(assets) {}
+  Scope(ContentTree& tree, const AssetSource* assets) : _tree(tree), _assets(assets) {}
   int FindObject(std::string_view path) const override { return _tree.Find(path); }
   int FindComponent(int object, const std::function<bool(const engine::ComponentType&)>& accepts) const override {
     if (object < 0 || object >= static_cast<int>(_tree.objects.size())) return -1;
@@ -234,9 +253,10 @@ class Scope final : public engine::FieldScope {
   engine::SpritePtr FindSprite(std::string_view contentPath) const override {
     return _assets ? _assets->Picture(contentPath) : nullptr;
   }
+  std::string_view Keep(std::string_view text) const override { return _tree.Keep(text); }
 
  private:
-  const ContentTree& _tree;
+  ContentTree& _tree;
   const AssetSource* _assets;
 };
 

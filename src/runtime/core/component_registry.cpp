@@ -61,7 +61,7 @@ const char* KindName(ArgumentKind kind) {
   return "?";
 }
 
-std::string JsonKindName(json::Element value) {
+std::string JsonKindName(const json::Element& value) {
   switch (value.kind()) {
     case json::ValueKind::Null: return "null";
     case json::ValueKind::Bool: return "a bool";
@@ -73,11 +73,11 @@ std::string JsonKindName(json::Element value) {
   return value.IsInteger() ? "an integer" : "a number";
 }
 
-int ResolveObject(json::Element value, const FieldScope& scope) {
+int ResolveObject(const json::Element& value, const FieldScope& scope) {
   // A repeated "ref" counts once, its last value.
   std::optional<json::Element> path;
   bool other = false;
-  for (json::Element::Member member : value.members()) {
+  for (const json::Element::Member& member : value.members()) {
     if (member.key == "ref")
       path = member.value;
     else
@@ -90,11 +90,11 @@ int ResolveObject(json::Element value, const FieldScope& scope) {
   return object;
 }
 
-void ReadFloats(json::Element v, std::size_t count, float* out, const char* expected) {
+void ReadFloats(const json::Element& v, std::size_t count, float* out, const char* expected) {
   if (!v.IsArray() || v.size() != count)
     throw FieldError("", std::string("expected ") + expected + ", found " + JsonKindName(v));
   std::size_t i = 0;
-  for (json::Element item : v.items()) {
+  for (const json::Element& item : v.items()) {
     if (!item.IsNumber()) throw FieldError("/" + std::to_string(i), "expected a number, found " + JsonKindName(item));
     out[i++] = item.GetFloat();
   }
@@ -102,7 +102,7 @@ void ReadFloats(json::Element v, std::size_t count, float* out, const char* expe
 
 namespace {
 
-OperationArgument ReadArgument(json::Element v, ArgumentKind kind) {
+OperationArgument ReadArgument(const json::Element& v, ArgumentKind kind) {
   auto expected = [&] { return std::string("expected ") + KindName(kind) + ", found " + JsonKindName(v); };
   switch (kind) {
     case ArgumentKind::Text:
@@ -137,11 +137,11 @@ std::string_view TextMember(const std::optional<json::Element>& v, const char* k
 
 }  // namespace
 
-CheckedListener CheckListener(json::Element value, const FieldScope& scope, ArgumentKind eventValue,
+CheckedListener CheckListener(const json::Element& value, const FieldScope& scope, ArgumentKind eventValue,
                               const std::type_info& eventValues) {
   if (!value.IsObject()) throw FieldError("", "expected a listener object, found " + JsonKindName(value));
   ListenerMembers m;
-  for (json::Element::Member member : value.members()) {
+  for (const json::Element::Member& member : value.members()) {
     if (member.key == "target")
       m.target = member.value;
     else if (member.key == "component")
@@ -193,9 +193,9 @@ CheckedListener CheckListener(json::Element value, const FieldScope& scope, Argu
   return out;
 }
 
-AnimationCurve ReadCurve(json::Element v) {
+AnimationCurve ReadCurve(const json::Element& v) {
   if (v.IsNumber()) return AnimationCurve::Constant(0, 1, v.GetFloat());
-  auto numbers = [](json::Element list, std::size_t count, std::string_view name, float* out) {
+  auto numbers = [](const json::Element& list, std::size_t count, std::string_view name, float* out) {
     try {
       ReadFloats(list, count, out, "");
     } catch (FieldError& e) {
@@ -208,7 +208,7 @@ AnimationCurve ReadCurve(json::Element v) {
     // A repeated key counts once, its last value.
     std::string_view kind;
     std::optional<json::Element> args;
-    for (json::Element::Member member : v.members()) {
+    for (const json::Element::Member& member : v.members()) {
       if (args && member.key != kind) throw FieldError("", "a curve object holds one of constant, linear or easeInOut");
       kind = member.key;
       args = member.value;
@@ -233,12 +233,12 @@ AnimationCurve ReadCurve(json::Element v) {
     throw FieldError("", "expected a curve (a number, a list of keys or a curve object), found " + JsonKindName(v));
   AnimationCurve curve;
   std::size_t i = 0;
-  for (json::Element k : v.items()) {
+  for (const json::Element& k : v.items()) {
     const std::string at = "/" + std::to_string(i++);
     if (!k.IsObject()) throw FieldError(at, "expected a key object, found " + JsonKindName(k));
     Keyframe key;
     bool hasTime = false, hasValue = false;
-    for (json::Element::Member member : k.members()) {
+    for (const json::Element::Member& member : k.members()) {
       const std::string_view name = member.key;
       float* slot = name == "time"         ? &key.time
                     : name == "value"      ? &key.value
