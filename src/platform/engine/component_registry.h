@@ -99,7 +99,8 @@ struct ObjectRef {
 };
 
 // A design-time value checked against its file, kept until the file's objects exist. Small
-// values are held in place; lists, curves, records and listeners in one shared, unchanging box.
+// values and a lone listener are held in place; lists, curves and records in one shared,
+// unchanging box.
 class FieldValue {
  public:
   using Boxed = std::shared_ptr<const void>;
@@ -314,9 +315,6 @@ F ReadScalar(const json::Element& v) {
   } else if constexpr (std::is_floating_point_v<F>) {
     if (!v.IsNumber()) throw FieldError("", "expected a number, found " + JsonKindName(v));
     return static_cast<F>(v.GetDouble());
-  } else if constexpr (std::is_same_v<F, std::string>) {
-    if (!v.IsString()) throw FieldError("", "expected a text, found " + JsonKindName(v));
-    return std::string(v.GetString());
   } else if constexpr (std::is_same_v<F, std::vector<std::string>>) {
     if (!v.IsArray()) throw FieldError("", "expected a list of texts, found " + JsonKindName(v));
     std::vector<std::string> out;
