@@ -76,6 +76,21 @@ void BM_InstantiateCheckedTemplate1k(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantiateCheckedTemplate1k);
 
+// Checking alone: the file read and refused or kept, nothing built.
+void BM_CheckTemplateFile1k(benchmark::State& state) {
+  testkit::TestWorld world;
+  for (auto _ : state) {
+    auto file = runtime::ReadContentFile("list.template.json", Text(), nullptr);
+    if (!file) {
+      state.SkipWithError(file.Error().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(file);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
+}
+BENCHMARK(BM_CheckTemplateFile1k);
+
 // Visits every value of the document, as a reader that builds nothing must.
 size_t Walk(simdjson::ondemand::value value) {
   size_t n = 1;

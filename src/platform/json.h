@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/json/element.h"
 #include "platform/json/record.h"
 #include "platform/json/result.h"
 #include "platform/json/value_reader.h"
@@ -66,6 +67,14 @@ template <class T>
 Result<T> FromValue(const nlohmann::json& value) {
   T out{};
   Status status = ReadValue(value, [&](ValueReader& reader) { return Codec<T>::Read(reader, out); });
+  if (!status) return status;
+  return out;
+}
+
+template <class T>
+Result<T> FromElement(Element value) {
+  T out{};
+  Status status = ReadElementValue(value, [&](ValueReader& reader) { return Codec<T>::Read(reader, out); });
   if (!status) return status;
   return out;
 }

@@ -24,6 +24,7 @@ enum HookMask : unsigned {
   HookUpdate = 1u << 0,
   HookLateUpdate = 1u << 1,
   HookFixedUpdate = 1u << 2,
+  HookCollider = 1u << 3,  // a Collider2D, which the world's physics tracks
 };
 
 // The handle of a frame-stepped routine started on a component.
@@ -103,6 +104,8 @@ constexpr unsigned HooksOf() {
   if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= HookUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= HookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= HookFixedUpdate;
+  // Known from the type, so that adding or forgetting a component needs no cast.
+  if constexpr (std::is_base_of_v<Collider2D, T>) m |= HookCollider;
   return m;
 }
 

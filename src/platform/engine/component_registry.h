@@ -9,15 +9,15 @@
 //
 // The table is type metadata, filled while the program starts and read-only afterwards. A field
 // reader checks a JSON value against the file it comes from (references by path, pictures by
-// content path) and returns the setter that applies it once the file's objects exist, so that a
-// file is refused as a whole before anything is built.
+// content path) and keeps it checked; the field's applier sets it once the file's objects exist,
+// so that a file is refused as a whole before anything is built.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,6 +34,7 @@
 #include "platform/engine/object.h"
 #include "platform/engine/ui_controls.h"
 #include "platform/json.h"
+#include "platform/json/element.h"
 
 namespace engine {
 
@@ -56,6 +57,8 @@ class FieldScope {
   // The first component of the object whose type `accepts`, or -1.
   virtual int FindComponent(int object, const std::function<bool(const ComponentType&)>& accepts) const = 0;
   virtual SpritePtr FindSprite(std::string_view contentPath) const = 0;  // null when absent
+  // A copy of `text` that lasts as long as the values read through this scope.
+  virtual std::string_view Keep(std::string_view text) const = 0;
 };
 
 // The objects built from a checked file, by the scope's indices.
@@ -66,18 +69,116 @@ class BuiltObjects {
   virtual Component* ComponentAt(int object, int component) const = 0;
 };
 
-using FieldSetter = std::function<void(Component&, const BuiltObjects&)>;
+// The one argument of a design-time event's call.
+using OperationArgument = std::variant<std::monostate, std::string, int, float, bool>;
+enum class ArgumentKind { None, Text, Int, Float, Bool };
+
+struct OperationInfo;
+
+namespace detail {
+// A listener's target and operation, checked: {"target", "component", "operation", "argument"?}.
+struct CheckedListener {
+  int object = -1;
+  int component = -1;
+  const OperationInfo* operation = nullptr;
+  OperationArgument argument;
+  bool passEventValue = false;  // the operation takes the event's own value
+};
+}  // namespace detail
+
+// A checked text, kept by the scope that read it until it is applied.
+struct KeptText {
+  std::string_view text;
+};
+
+// An object a checked value refers to, by the scope's indices; `component` is -1 for the object
+// itself.
+struct ObjectRef {
+  int object = -1;
+  int component = -1;
+};
+
+// A design-time value checked against its file, kept until the file's objects exist. Small
+// values and a lone listener are held in place; lists, curves and records in one shared,
+// unchanging box.
+class FieldValue {
+ public:
+  using Boxed = std::shared_ptr<const void>;
+  using Held = std::variant<std::monostate, bool, std::int64_t, float, double, KeptText, Vector2, Vector3, Color,
+                            ObjectRef, SpritePtr, detail::CheckedListener, std::vector<detail::CheckedListener>, Boxed>;
+
+  FieldValue() = default;
+  template <class R>
+  static FieldValue Of(R value) {
+    FieldValue out;
+    if constexpr (IsHeldInPlace<R>())
+      out._held.template emplace<R>(std::move(value));
+    else if constexpr (std::is_integral_v<R> || std::is_enum_v<R>)
+      out._held.template emplace<std::int64_t>(static_cast<std::int64_t>(value));
+    else
+      out._held.template emplace<Boxed>(std::make_shared<const R>(std::move(value)));
+    return out;
+  }
+  // Whether it holds an R kept in place.
+  template <class R>
+  bool Holds() const {
+    return std::holds_alternative<R>(_held);
+  }
+  // The value as it was kept by Of<R>.
+  template <class R>
+  decltype(auto) Get() const {
+    if constexpr (IsHeldInPlace<R>())
+      return static_cast<const R&>(std::get<R>(_held));
+    else if constexpr (std::is_integral_v<R> || std::is_enum_v<R>)
+      return static_cast<R>(std::get<std::int64_t>(_held));
+    else
+      return static_cast<const R&>(*static_cast<const R*>(std::get<Boxed>(_held).get()));
+  }
+
+ private:
+  template <class R, std::size_t I = 0>
+  static constexpr bool IsHeldInPlace() {
+    if constexpr (I == std::variant_size_v<Held>)
+      return false;
+    else if constexpr (std::is_same_v<R, std::variant_alternative_t<I, Held>>)
+      return !std::is_same_v<R, std::monostate> && !std::is_same_v<R, Boxed>;
+    else
+      return IsHeldInPlace<R, I + 1>();
+  }
+  Held _held;
+};
+
+struct FieldInfo;
+
+// A checked value and the field it goes to: applied to a component once the file's objects exist.
+class FieldSetter {
+ public:
+  FieldSetter(const FieldInfo& field, FieldValue value) : _field(&field), _value(std::move(value)) {}
+  void operator()(Component& component, const BuiltObjects& built) const;
+
+ private:
+  const FieldInfo* _field;  // type metadata, which outlives every file
+  FieldValue _value;
+};
+
 // Throws FieldError when the value does not fit.
-using FieldReader = std::function<FieldSetter(const nlohmann::json& value, const FieldScope& scope)>;
+using FieldReader = std::function<FieldValue(const json::Element& value, const FieldScope& scope)>;
+using FieldApply = std::function<void(Component&, const FieldValue&, const BuiltObjects&)>;
 
 struct FieldInfo {
   std::string name;
   FieldReader read;
+  FieldApply apply;
+
+  // Throws FieldError when the value does not fit.
+  FieldSetter Read(const json::Element& value, const FieldScope& scope) const {
+    return FieldSetter(*this, read(value, scope));
+  }
 };
 
-// The one argument of a design-time event's call.
-using OperationArgument = std::variant<std::monostate, std::string, int, float, bool>;
-enum class ArgumentKind { None, Text, Int, Float, Bool };
+inline void FieldSetter::operator()(Component& component, const BuiltObjects& built) const {
+  _field->apply(component, _value, built);
+}
 
 struct OperationInfo {
   std::string name;
@@ -184,182 +285,224 @@ constexpr ArgumentKind KindOf() {
 }
 
 const char* KindName(ArgumentKind kind);
-std::string JsonKindName(const nlohmann::json& value);
+std::string JsonKindName(const json::Element& value);
 // The object's index, or FieldError at "/ref".
-int ResolveObject(const nlohmann::json& value, const FieldScope& scope);
-// A listener's target and operation, checked: {"target", "component", "operation", "argument"?}.
-struct CheckedListener {
-  int object = -1;
-  int component = -1;
-  const OperationInfo* operation = nullptr;
-  OperationArgument argument;
-  bool passEventValue = false;  // the operation takes the event's own value
-};
+int ResolveObject(const json::Element& value, const FieldScope& scope);
 // `eventValues`: the std::tuple of the event's value types, which a receiver must take.
-CheckedListener CheckListener(const nlohmann::json& value, const FieldScope& scope, ArgumentKind eventValue,
+CheckedListener CheckListener(const json::Element& value, const FieldScope& scope, ArgumentKind eventValue,
                               const std::type_info& eventValues);
 // A curve: a number (that value at every time), a list of keys [{"time", "value", "inTangent",
 // "outTangent"}] or one of {"constant": [t0, t1, v]}, {"linear": [t0, v0, t1, v1]},
 // {"easeInOut": [t0, v0, t1, v1]}.
-AnimationCurve ReadCurve(const nlohmann::json& value);
+AnimationCurve ReadCurve(const json::Element& value);
+
+// The numbers of a list of exactly `count` (`expected` names the list), into `out`.
+void ReadFloats(const json::Element& v, std::size_t count, float* out, const char* expected);
 
 template <class F>
-F ReadScalar(const nlohmann::json& v) {
+F ReadScalar(const json::Element& v) {
   if constexpr (std::is_same_v<F, bool>) {
-    if (!v.is_boolean()) throw FieldError("", "expected a bool, found " + JsonKindName(v));
-    return v.get<bool>();
+    if (!v.IsBool()) throw FieldError("", "expected a bool, found " + JsonKindName(v));
+    return v.GetBool();
   } else if constexpr (std::is_integral_v<F>) {
-    if (!v.is_number_integer()) throw FieldError("", "expected an integer, found " + JsonKindName(v));
-    const auto n = v.get<int64_t>();
-    if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
-      throw FieldError("", "the number is out of range");
-    if (n < static_cast<int64_t>(std::numeric_limits<F>::min()) ||
-        (n > 0 && static_cast<uint64_t>(n) > static_cast<uint64_t>(std::numeric_limits<F>::max())))
+    if (!v.IsInteger()) throw FieldError("", "expected an integer, found " + JsonKindName(v));
+    if (v.IsUnsigned()) throw FieldError("", "the number is out of range");
+    const std::int64_t n = v.GetInt64();
+    if (n < static_cast<std::int64_t>(std::numeric_limits<F>::min()) ||
+        (n > 0 && static_cast<std::uint64_t>(n) > static_cast<std::uint64_t>(std::numeric_limits<F>::max())))
       throw FieldError("", "the number is out of range");
     return static_cast<F>(n);
   } else if constexpr (std::is_floating_point_v<F>) {
-    if (!v.is_number()) throw FieldError("", "expected a number, found " + JsonKindName(v));
-    return static_cast<F>(v.get<double>());
-  } else if constexpr (std::is_same_v<F, std::string>) {
-    if (!v.is_string()) throw FieldError("", "expected a text, found " + JsonKindName(v));
-    return v.get<std::string>();
+    if (!v.IsNumber()) throw FieldError("", "expected a number, found " + JsonKindName(v));
+    return static_cast<F>(v.GetDouble());
   } else if constexpr (std::is_same_v<F, std::vector<std::string>>) {
-    if (!v.is_array()) throw FieldError("", "expected a list of texts, found " + JsonKindName(v));
+    if (!v.IsArray()) throw FieldError("", "expected a list of texts, found " + JsonKindName(v));
     std::vector<std::string> out;
-    for (size_t i = 0; i < v.size(); ++i) {
-      if (!v[i].is_string()) throw FieldError("/" + std::to_string(i), "expected a text, found " + JsonKindName(v[i]));
-      out.push_back(v[i].get<std::string>());
+    out.reserve(v.size());
+    for (const json::Element& item : v.items()) {
+      if (!item.IsString())
+        throw FieldError("/" + std::to_string(out.size()), "expected a text, found " + JsonKindName(item));
+      out.emplace_back(item.GetString());
     }
     return out;
   } else if constexpr (std::is_same_v<F, Color>) {
-    if (!v.is_array() || v.size() < 3 || v.size() > 4)
-      throw FieldError("", "expected a colour [r, g, b] or [r, g, b, a], found " + JsonKindName(v));
+    const std::size_t n = v.IsArray() ? v.size() : 0;
+    if (n < 3 || n > 4) throw FieldError("", "expected a colour [r, g, b] or [r, g, b, a], found " + JsonKindName(v));
     float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < v.size(); ++i) {
-      if (!v[i].is_number())
-        throw FieldError("/" + std::to_string(i), "expected a number, found " + JsonKindName(v[i]));
-      c[i] = v[i].get<float>();
-    }
+    ReadFloats(v, n, c, "");
     return Color{c[0], c[1], c[2], c[3]};
   } else if constexpr (std::is_same_v<F, Vector3>) {
-    if (!v.is_array() || v.size() != 3) throw FieldError("", "expected [x, y, z], found " + JsonKindName(v));
-    for (size_t i = 0; i < 3; ++i)
-      if (!v[i].is_number())
-        throw FieldError("/" + std::to_string(i), "expected a number, found " + JsonKindName(v[i]));
-    return Vector3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    float c[3];
+    ReadFloats(v, 3, c, "[x, y, z]");
+    return Vector3{c[0], c[1], c[2]};
   } else if constexpr (std::is_same_v<F, AnimationCurve>) {
     return ReadCurve(v);
   } else if constexpr (std::is_same_v<F, Vector2>) {
-    if (!v.is_array() || v.size() != 2) throw FieldError("", "expected [x, y], found " + JsonKindName(v));
-    for (size_t i = 0; i < 2; ++i)
-      if (!v[i].is_number())
-        throw FieldError("/" + std::to_string(i), "expected a number, found " + JsonKindName(v[i]));
-    return Vector2{v[0].get<float>(), v[1].get<float>()};
+    float c[2];
+    ReadFloats(v, 2, c, "[x, y]");
+    return Vector2{c[0], c[1]};
   } else {
     static_assert(sizeof(F) == 0, "no design-time reader for this field type");
   }
 }
 
-// Reads one design-time value of type F; the setter stores it through `store`.
-template <class F, class Store>
-FieldSetter ReadField(const nlohmann::json& value, const FieldScope& scope, Store store) {
+// How a field of type F is kept between checking and building: references as indices, resolved
+// against the built objects.
+template <class F>
+struct Checked {
+  using type = F;
+  static const F& Resolve(const F& value, const BuiltObjects&) { return value; }
+};
+template <>
+struct Checked<std::string> {
+  using type = KeptText;
+  static std::string Resolve(const KeptText& kept, const BuiltObjects&) { return std::string(kept.text); }
+};
+template <class T>
+struct Checked<Handle<T>> {
+  using type = ObjectRef;
+  static Handle<T> Resolve(const ObjectRef& ref, const BuiltObjects& built) {
+    if constexpr (std::is_same_v<T, GameObject>)
+      return Handle<T>(built.ObjectAt(ref.object));
+    else
+      return Handle<T>(dynamic_cast<T*>(built.ComponentAt(ref.object, ref.component)));
+  }
+};
+template <class V>
+struct Checked<std::optional<V>> {
+  using type = std::optional<typename Checked<V>::type>;
+  static std::optional<V> Resolve(const type& value, const BuiltObjects& built) {
+    if (!value) return std::nullopt;
+    return std::optional<V>(Checked<V>::Resolve(*value, built));
+  }
+};
+template <class F>
+requires IsItemList<F>::value struct Checked<F> {
+  using Item = typename F::value_type;
+  using type = std::vector<typename Checked<Item>::type>;
+  static F Resolve(const type& items, const BuiltObjects& built) {
+    F list;
+    list.reserve(items.size());
+    for (auto& item : items) list.push_back(Checked<Item>::Resolve(item, built));
+    return list;
+  }
+};
+
+// Checks one design-time value of type F.
+template <class F>
+typename Checked<F>::type ReadChecked(const json::Element& value, const FieldScope& scope) {
   if constexpr (IsOptional<F>::value) {
     // null leaves the value unset; anything else is read as the value itself.
     using V = typename IsOptional<F>::Value;
-    if (value.is_null()) return [store](Component& c, const BuiltObjects&) { store(c, F()); };
-    return ReadField<V>(value, scope, [store](Component& c, V v) { store(c, F(std::move(v))); });
+    if (value.IsNull()) return std::nullopt;
+    return ReadChecked<V>(value, scope);
   } else if constexpr (IsHandle<F>::value) {
     using Target = typename IsHandle<F>::Target;
     const int object = ResolveObject(value, scope);
     if constexpr (std::is_same_v<Target, GameObject>) {
-      return [store, object](Component& c, const BuiltObjects& built) { store(c, F(built.ObjectAt(object))); };
+      return ObjectRef{object, -1};
     } else {
       const int component = scope.FindComponent(object, [](const ComponentType& t) { return t.Is<Target>(); });
       if (component < 0) throw FieldError("/ref", "the object at this path has no component of the field's type");
-      return [store, object, component](Component& c, const BuiltObjects& built) {
-        store(c, F(dynamic_cast<Target*>(built.ComponentAt(object, component))));
-      };
+      return ObjectRef{object, component};
     }
   } else if constexpr (std::is_same_v<F, SpritePtr>) {
-    if (value.is_null()) return [store](Component& c, const BuiltObjects&) { store(c, SpritePtr()); };
-    if (!value.is_string()) throw FieldError("", "expected a picture's content path, found " + JsonKindName(value));
-    SpritePtr sprite = scope.FindSprite(value.get<std::string>());
-    if (!sprite) throw FieldError("", "no picture at the content path " + value.get<std::string>());
-    return [store, sprite](Component& c, const BuiltObjects&) { store(c, sprite); };
+    if (value.IsNull()) return SpritePtr();
+    if (!value.IsString()) throw FieldError("", "expected a picture's content path, found " + JsonKindName(value));
+    SpritePtr sprite = scope.FindSprite(value.GetString());
+    if (!sprite) throw FieldError("", "no picture at the content path " + std::string(value.GetString()));
+    return sprite;
   } else if constexpr (IsItemList<F>::value) {
     using Item = typename F::value_type;
-    if (!value.is_array()) throw FieldError("", "expected a list, found " + JsonKindName(value));
-    std::vector<std::function<Item(Component&, const BuiltObjects&)>> items;
-    for (size_t i = 0; i < value.size(); ++i) {
-      auto slot = std::make_shared<Item>();
-      FieldSetter set;
+    if (!value.IsArray()) throw FieldError("", "expected a list, found " + JsonKindName(value));
+    typename Checked<F>::type items;
+    items.reserve(value.size());
+    for (const json::Element& item : value.items()) {
       try {
-        set = ReadField<Item>(value[i], scope, [slot](Component&, Item item) { *slot = std::move(item); });
+        items.push_back(ReadChecked<Item>(item, scope));
       } catch (FieldError& e) {
-        e.pointer = "/" + std::to_string(i) + e.pointer;
+        e.pointer = "/" + std::to_string(items.size()) + e.pointer;
         throw;
       }
-      items.push_back([set, slot](Component& c, const BuiltObjects& built) {
-        set(c, built);
-        return *slot;
-      });
     }
-    return [store, items](Component& c, const BuiltObjects& built) {
-      F list;
-      for (auto& item : items) list.push_back(item(c, built));
-      store(c, std::move(list));
-    };
+    return items;
+  } else if constexpr (std::is_same_v<F, std::string>) {
+    if (!value.IsString()) throw FieldError("", "expected a text, found " + JsonKindName(value));
+    return KeptText{scope.Keep(value.GetString())};
   } else if constexpr (json::IsRecord<F> || IsRecordList<F>::value) {
     // Plain records (a listener's settings, a list of them) are read by the JSON records layer.
-    json::Result<F> read = json::FromValue<F>(value);
+    json::Result<F> read = json::FromElement<F>(value);
     if (!read) throw FieldError("", read.Error());
-    return [store, record = std::move(read.Value())](Component& c, const BuiltObjects&) { store(c, record); };
+    return std::move(read.Value());
   } else {
-    F read = ReadScalar<F>(value);
-    return [store, read](Component& c, const BuiltObjects&) { store(c, read); };
+    return ReadScalar<F>(value);
   }
 }
 
+// A field of type F: checked into a FieldValue, applied through `store(component, F)`.
+template <class F, class Store>
+FieldInfo MakeField(std::string name, Store store) {
+  using R = typename Checked<F>::type;
+  return FieldInfo{std::move(name),
+                   [](const json::Element& value, const FieldScope& scope) {
+                     return FieldValue::Of<R>(ReadChecked<F>(value, scope));
+                   },
+                   [store](Component& c, const FieldValue& value, const BuiltObjects& built) {
+                     store(c, F(Checked<F>::Resolve(value.Get<R>(), built)));
+                   }};
+}
+
+// An event's listeners, checked: one, the common case, is kept in place.
 template <class... A>
-FieldSetter ReadEvent(const nlohmann::json& value, const FieldScope& scope,
-                      std::function<UnityEvent<A...>&(Component&)> access) {
-  if (!value.is_array()) throw FieldError("", "expected a list of listeners, found " + JsonKindName(value));
+FieldValue CheckEvent(const json::Element& value, const FieldScope& scope) {
+  if (!value.IsArray()) throw FieldError("", "expected a list of listeners, found " + JsonKindName(value));
   using Value = std::decay_t<typename FirstOf<A...>::type>;
   constexpr ArgumentKind eventValue = sizeof...(A) == 1 ? KindOf<Value>() : ArgumentKind::None;
-  std::vector<CheckedListener> listeners;
-  for (size_t i = 0; i < value.size(); ++i) {
+  auto check = [&](const json::Element& item, std::size_t index) {
     try {
-      listeners.push_back(CheckListener(value[i], scope, eventValue, typeid(std::tuple<std::decay_t<A>...>)));
+      return CheckListener(item, scope, eventValue, typeid(std::tuple<std::decay_t<A>...>));
     } catch (FieldError& e) {
-      e.pointer = "/" + std::to_string(i) + e.pointer;
+      e.pointer = "/" + std::to_string(index) + e.pointer;
       throw;
     }
-  }
-  return [listeners, access](Component& c, const BuiltObjects& built) {
-    for (const CheckedListener& l : listeners) {
-      Handle<Component> target(built.ComponentAt(l.object, l.component));
-      const OperationInfo* op = l.operation;
-      OperationArgument fixed = l.argument;
-      const bool pass = l.passEventValue;
-      access(c).AddListener([target, op, fixed, pass](A... args) {
-        Component* t = target.Get();
-        if (!t) return;
-        if (op->receive) {
-          const std::tuple<std::decay_t<A>...> values(args...);
-          op->receive(*t, &values);
+  };
+  if (value.size() == 1) return FieldValue::Of(check(*value.items().begin(), 0));
+  std::vector<CheckedListener> listeners;
+  listeners.reserve(value.size());
+  for (const json::Element& item : value.items()) listeners.push_back(check(item, listeners.size()));
+  return FieldValue::Of(std::move(listeners));
+}
+
+template <class... A>
+void AddListeners(UnityEvent<A...>& event, const FieldValue& checked, const BuiltObjects& built) {
+  using Value = std::decay_t<typename FirstOf<A...>::type>;
+  const bool one = checked.Holds<CheckedListener>();
+  const CheckedListener* listeners =
+      one ? &checked.Get<CheckedListener>() : checked.Get<std::vector<CheckedListener>>().data();
+  const std::size_t count = one ? 1 : checked.Get<std::vector<CheckedListener>>().size();
+  for (const CheckedListener& l : std::span(listeners, count)) {
+    Handle<Component> target(built.ComponentAt(l.object, l.component));
+    const OperationInfo* op = l.operation;
+    OperationArgument fixed = l.argument;
+    const bool pass = l.passEventValue;
+    event.AddListener([target, op, fixed, pass](A... args) {
+      Component* t = target.Get();
+      if (!t) return;
+      if (op->receive) {
+        const std::tuple<std::decay_t<A>...> values(args...);
+        op->receive(*t, &values);
+        return;
+      }
+      if constexpr (sizeof...(A) == 1 && KindOf<Value>() != ArgumentKind::None) {
+        if (pass) {
+          op->call(*t, OperationArgument(Value(args...)));
           return;
         }
-        if constexpr (sizeof...(A) == 1 && KindOf<Value>() != ArgumentKind::None) {
-          if (pass) {
-            op->call(*t, OperationArgument(Value(args...)));
-            return;
-          }
-        }
-        ((void)args, ...);
-        op->call(*t, fixed);
-      });
-    }
-  };
+      }
+      ((void)args, ...);
+      op->call(*t, fixed);
+    });
+  }
 }
 
 template <class A>
@@ -388,13 +531,10 @@ class RegisterComponent {
   template <class B, class F>
   requires std::is_base_of_v<B, T> RegisterComponent& Field(std::string name, F B::*member) {
     if constexpr (detail::IsUnityEvent<F>::value) {
-      _type.fields.push_back({std::move(name), MakeEventReader(member)});
+      _type.fields.push_back(MakeEventField(std::move(name), member));
     } else {
-      _type.fields.push_back({std::move(name), [member](const nlohmann::json& v, const FieldScope& scope) {
-                                return detail::ReadField<F>(v, scope, [member](Component& c, F value) {
-                                  static_cast<T&>(c).*member = std::move(value);
-                                });
-                              }});
+      _type.fields.push_back(detail::MakeField<F>(
+          std::move(name), [member](Component& c, F value) { static_cast<T&>(c).*member = std::move(value); }));
     }
     return *this;
   }
@@ -405,14 +545,18 @@ class RegisterComponent {
                                                                                  EnumNames<E> names) {
     std::vector<std::pair<std::string, E>> table;
     for (auto& [n, e] : names) table.emplace_back(n, e);
-    _type.fields.push_back(
-        {std::move(name), [member, table](const nlohmann::json& v, const FieldScope&) -> FieldSetter {
-           if (!v.is_string()) throw FieldError("", "expected a value name, found " + detail::JsonKindName(v));
-           for (auto& [n, e] : table)
-             if (n == v.get<std::string>())
-               return [member, e = e](Component& c, const BuiltObjects&) { static_cast<T&>(c).*member = e; };
-           throw FieldError("", "unknown value " + v.get<std::string>());
-         }});
+    _type.fields.push_back(FieldInfo{std::move(name),
+                                     [table](const json::Element& v, const FieldScope&) {
+                                       if (!v.IsString())
+                                         throw FieldError("",
+                                                          "expected a value name, found " + detail::JsonKindName(v));
+                                       for (auto& [n, e] : table)
+                                         if (n == v.GetString()) return FieldValue::Of<E>(e);
+                                       throw FieldError("", "unknown value " + std::string(v.GetString()));
+                                     },
+                                     [member](Component& c, const FieldValue& value, const BuiltObjects&) {
+                                       static_cast<T&>(c).*member = value.Get<E>();
+                                     }});
     return *this;
   }
 
@@ -420,11 +564,8 @@ class RegisterComponent {
   template <class B, class A>
   requires std::is_base_of_v<B, T> RegisterComponent& Property(std::string name, void (B::*setter)(A)) {
     using F = std::decay_t<A>;
-    _type.fields.push_back({std::move(name), [setter](const nlohmann::json& v, const FieldScope& scope) {
-                              return detail::ReadField<F>(v, scope, [setter](Component& c, F value) {
-                                (static_cast<T&>(c).*setter)(std::move(value));
-                              });
-                            }});
+    _type.fields.push_back(detail::MakeField<F>(
+        std::move(name), [setter](Component& c, F value) { (static_cast<T&>(c).*setter)(std::move(value)); }));
     return *this;
   }
 
@@ -468,13 +609,12 @@ class RegisterComponent {
 
  private:
   template <class B, class... A>
-  static FieldReader MakeEventReader(UnityEvent<A...> B::*member) {
-    return [member](const nlohmann::json& v, const FieldScope& scope) {
-      std::function<UnityEvent<A...>&(Component&)> access = [member](Component& c) -> UnityEvent<A...>& {
-        return static_cast<T&>(c).*member;
-      };
-      return detail::ReadEvent<A...>(v, scope, std::move(access));
-    };
+  static FieldInfo MakeEventField(std::string name, UnityEvent<A...> B::*member) {
+    return FieldInfo{std::move(name),
+                     [](const json::Element& v, const FieldScope& scope) { return detail::CheckEvent<A...>(v, scope); },
+                     [member](Component& c, const FieldValue& value, const BuiltObjects& built) {
+                       detail::AddListeners(static_cast<T&>(c).*member, value, built);
+                     }};
   }
 
   ComponentType& _type;

@@ -3,10 +3,10 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "platform/engine/resources.h"
 #include "platform/engine/scene.h"
 #include "platform/ui_views.h"
+#include "runtime/json/dom_element.h"
 #include "runtime/web/image_decoder.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,6 @@ namespace runtime {
 
 namespace {
 
-using Json = nlohmann::json;
 namespace dom = simdjson::dom;
 
 // A fault at a JSON pointer of the file being read.
@@ -46,29 +46,32 @@ std::string Escape(std::string_view key) {
   return out;
 }
 
+// A component of the file; its checked fields are setters[firstSetter, firstSetter + setterCount).
 struct ComponentEntry {
   const engine::ComponentType* type = nullptr;
-  std::vector<engine::FieldSetter> setters;
+  uint32_t firstSetter = 0;
+  uint32_t setterCount = 0;
 };
 
 struct ObjectEntry {
   std::string name;
   int parent = -1;
-  std::string path;  // from a scene root, or from a template's root ("" for the root itself)
+  int place = 0;  // among its parent's children, or the scene's objects
   bool active = true;
   int layer = 0;
   std::string tag;
   engine::Vector3 position;
   engine::Quaternion rotation;
   engine::Vector3 scale{1, 1, 1};
-  std::vector<ComponentEntry> components;
+  uint32_t firstComponent = 0;  // its components are components[firstComponent, + componentCount)
+  uint32_t componentCount = 0;
   // Views into the parsed document, for as long as the file is being read.
   dom::array componentsJson;
   bool hasComponents = false;
   dom::object rectJson;  // the object's rect values, read as its RectTransform
   bool hasRect = false;
   std::string templatePath;  // an instance of this template stands here
-  std::string pointer;
+  uint64_t pathHash = 0;     // of its path, see ContentTree::Find
 };
 
 // PNG's signature and header chunk give the picture's size.
@@ -100,34 +103,33 @@ std::string KindName(dom::element v) {
   }
 }
 
-// A field's value as the component registry's readers take it; only field values are copied,
-// the file's structure is read from the parsed document itself.
-Json ToJson(dom::element v) {
-  switch (v.type()) {
-    case dom::element_type::ARRAY: {
-      Json out = Json::array();
-      for (dom::element e : dom::array(v)) out.push_back(ToJson(e));
-      return out;
-    }
-    case dom::element_type::OBJECT: {
-      Json out = Json::object();
-      for (dom::key_value_pair member : dom::object(v)) out[std::string(member.key)] = ToJson(member.value);
-      return out;
-    }
-    case dom::element_type::INT64: return Json(int64_t(v));
-    case dom::element_type::UINT64: return Json(uint64_t(v));
-    case dom::element_type::DOUBLE: return Json(double(v));
-    case dom::element_type::STRING: return Json(std::string(std::string_view(v)));
-    case dom::element_type::BOOL: return Json(bool(v));
-    case dom::element_type::NULL_VALUE: break;
-  }
-  return Json();
-}
-
 // One parser per thread: its buffers serve the next file.
 dom::parser& Parser() {
   thread_local dom::parser parser;
   return parser;
+}
+
+// Parses `bytes` with this thread's parser. simdjson reads a little past the end of its input:
+// the bytes go to a padded buffer that, like the parser, serves the next file, instead of one
+// made and freed per file.
+simdjson::simdjson_result<dom::element> ParseDocument(std::string_view bytes) {
+  thread_local std::unique_ptr<char[]> padded;
+  thread_local size_t capacity = 0;
+  if (capacity < bytes.size() + simdjson::SIMDJSON_PADDING) {
+    capacity = std::max(bytes.size() + simdjson::SIMDJSON_PADDING, 2 * capacity);
+    padded = std::make_unique_for_overwrite<char[]>(capacity);
+  }
+  std::copy(bytes.begin(), bytes.end(), padded.get());
+  std::fill_n(padded.get() + bytes.size(), simdjson::SIMDJSON_PADDING, '\0');
+  return Parser().parse(padded.get(), bytes.size(), false);
+}
+
+// Paths are hashed as they are spelled ("Panel/Button"): FNV-1a, which continues from a parent's
+// hash, so that no object's path is ever spelled out to be found.
+constexpr uint64_t kPathHashStart = 14695981039346656037ull;
+uint64_t HashMore(uint64_t hash, std::string_view text) {
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
 }
 
 }  // namespace
@@ -135,95 +137,175 @@ dom::parser& Parser() {
 class ContentTree {
  public:
   std::vector<ObjectEntry> objects;
+  std::vector<ComponentEntry> components;
+  std::vector<engine::FieldSetter> setters;
   bool isTemplate = false;
+
+  // A copy of `text` that lasts as long as the tree: texts of the file's values, kept together.
+  std::string_view Keep(std::string_view text) {
+    if (text.size() > _textRoom) {
+      const size_t size = std::max(text.size(), kTextBlock);
+      _textBlocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+      _textNext = _textBlocks.back().get();
+      _textRoom = size;
+    }
+    char* kept = _textNext;
+    std::copy(text.begin(), text.end(), kept);
+    _textNext += text.size();
+    _textRoom -= text.size();
+    return {kept, text.size()};
+  }
   std::vector<ContentFile::TemplateUse> templateUses;
 
-  // The first object of each path, once every object is collected.
-  void IndexPaths() {
-    paths.reserve(objects.size());
-    for (size_t i = 0; i < objects.size(); ++i) paths.emplace(objects[i].path, static_cast<int>(i));
+  bool IsTemplateRoot(int object) const { return isTemplate && object == 0; }
+  // The object its path continues from, or -1 when its path is its name alone.
+  int PathParent(int object) const {
+    const int parent = objects[object].parent;
+    return parent < 0 || IsTemplateRoot(parent) ? -1 : parent;
   }
+  // From a scene root, or from a template's root ("" for the root itself).
+  std::string PathOf(int object) const {
+    if (IsTemplateRoot(object)) return "";
+    const int parent = PathParent(object);
+    return parent < 0 ? objects[object].name : PathOf(parent) + "/" + objects[object].name;
+  }
+  // The JSON pointer of the object at `place` under `parent`.
+  std::string PointerAt(int parent, int place) const {
+    if (parent < 0) return isTemplate ? "/root" : "/objects/" + std::to_string(place);
+    return PointerOf(parent) + "/children/" + std::to_string(place);
+  }
+  std::string PointerOf(int object) const { return PointerAt(objects[object].parent, objects[object].place); }
+
+  // Each object's path hash, and a table of the first object of each path, once every object
+  // is collected.
+  void IndexPaths() {
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const int object = static_cast<int>(i);
+      const int parent = PathParent(object);
+      objects[i].pathHash = IsTemplateRoot(object) ? kPathHashStart
+                            : parent < 0           ? HashMore(kPathHashStart, objects[i].name)
+                                                   : HashMore(HashMore(objects[parent].pathHash, "/"), objects[i].name);
+    }
+    size_t capacity = 16;
+    while (capacity < objects.size() * 2) capacity *= 2;
+    _slots.assign(capacity, -1);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      for (size_t slot = objects[i].pathHash & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+        const int held = _slots[slot];
+        if (held < 0) {
+          _slots[slot] = static_cast<int>(i);
+          break;
+        }
+        if (objects[held].pathHash == objects[i].pathHash && SamePath(held, static_cast<int>(i))) break;
+      }
+    }
+  }
+  // The first object whose path is `path`, or -1.
   int Find(std::string_view path) const {
-    auto it = paths.find(path);
-    return it == paths.end() ? -1 : it->second;
+    if (_slots.empty()) return -1;
+    const uint64_t hash = HashMore(kPathHashStart, path);
+    const size_t mask = _slots.size() - 1;
+    for (size_t slot = hash & mask; _slots[slot] >= 0; slot = (slot + 1) & mask) {
+      const int held = _slots[slot];
+      if (objects[held].pathHash == hash && PathIs(held, path)) return held;
+    }
+    return -1;
   }
 
  private:
-  struct PathHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, int, PathHash, std::equal_to<>> paths;
+  bool PathIs(int object, std::string_view path) const {
+    if (IsTemplateRoot(object)) return path.empty();
+    const std::string_view name = objects[object].name;
+    const int parent = PathParent(object);
+    if (parent < 0) return path == name;
+    if (path.size() < name.size() + 1 || !path.ends_with(name) || path[path.size() - name.size() - 1] != '/')
+      return false;
+    return PathIs(parent, path.substr(0, path.size() - name.size() - 1));
+  }
+  bool SamePath(int a, int b) const {
+    if (a == b) return true;
+    if (IsTemplateRoot(a) || IsTemplateRoot(b)) return IsTemplateRoot(a) && IsTemplateRoot(b);
+    const int pa = PathParent(a), pb = PathParent(b);
+    if (objects[a].name != objects[b].name || (pa < 0) != (pb < 0)) return false;
+    return pa < 0 || SamePath(pa, pb);
+  }
+
+  std::vector<int> _slots;  // object indices by path hash, open addressing; -1 is free
+  static constexpr size_t kTextBlock = 16 * 1024;
+  std::vector<std::unique_ptr<char[]>> _textBlocks;
+  char* _textNext = nullptr;
+  size_t _textRoom = 0;
 };
 
 namespace {
 
 class Scope final : public engine::FieldScope {
  public:
-  Scope(const ContentTree& tree, const AssetSource* assets) : _tree(tree), _assets(assets) {}
+  Scope(ContentTree& tree, const AssetSource* assets) : _tree(tree), _assets(assets) {}
   int FindObject(std::string_view path) const override { return _tree.Find(path); }
   int FindComponent(int object, const std::function<bool(const engine::ComponentType&)>& accepts) const override {
     if (object < 0 || object >= static_cast<int>(_tree.objects.size())) return -1;
-    auto& components = _tree.objects[object].components;
-    for (size_t i = 0; i < components.size(); ++i)
-      if (accepts(*components[i].type)) return static_cast<int>(i);
+    const ObjectEntry& o = _tree.objects[object];
+    for (uint32_t i = 0; i < o.componentCount; ++i)
+      if (accepts(*_tree.components[o.firstComponent + i].type)) return static_cast<int>(i);
     return -1;
   }
   engine::SpritePtr FindSprite(std::string_view contentPath) const override {
     return _assets ? _assets->Picture(contentPath) : nullptr;
   }
+  std::string_view Keep(std::string_view text) const override { return _tree.Keep(text); }
 
  private:
-  const ContentTree& _tree;
+  ContentTree& _tree;
   const AssetSource* _assets;
 };
 
 class Built final : public engine::BuiltObjects {
  public:
-  std::vector<engine::GameObject*> objects;
-  std::vector<std::vector<engine::Component*>> components;
+  explicit Built(const ContentTree& tree)
+      : _tree(tree), objects(tree.objects.size()), components(tree.components.size()) {}
   engine::GameObject* ObjectAt(int object) const override { return objects.at(object); }
   engine::Component* ComponentAt(int object, int component) const override {
-    return components.at(object).at(component);
+    const ObjectEntry& o = _tree.objects.at(object);
+    if (component < 0 || static_cast<uint32_t>(component) >= o.componentCount)
+      throw std::out_of_range("no such component of the built object");
+    return components[o.firstComponent + component];
   }
+
+ private:
+  const ContentTree& _tree;
+
+ public:
+  std::vector<engine::GameObject*> objects;
+  std::vector<engine::Component*> components;  // in the tree's order
 };
 
 // `n` numbers of a list, or a fault at `pointer`.
-void ReadNumbers(dom::element v, size_t n, float* out, const std::string& pointer, const char* expected) {
-  if (!v.is_array() || dom::array(v).size() != n) throw FileFault{pointer, expected};
+template <class Pointer>
+void ReadNumbers(dom::element v, size_t n, float* out, const Pointer& pointer, const char* expected) {
+  if (!v.is_array() || dom::array(v).size() != n) throw FileFault{pointer(), expected};
   size_t i = 0;
   for (dom::element e : dom::array(v)) {
-    if (!e.is_number()) throw FileFault{pointer + "/" + std::to_string(i), "expected a number"};
+    if (!e.is_number()) throw FileFault{pointer() + "/" + std::to_string(i), "expected a number"};
     out[i++] = static_cast<float>(double(e.get_double()));
   }
 }
 
-engine::Vector3 ReadVector3(dom::element v, const std::string& pointer) {
-  float c[3];
-  ReadNumbers(v, 3, c, pointer, "expected [x, y, z]");
-  return {c[0], c[1], c[2]};
-}
-
-engine::Quaternion ReadRotation(dom::element v, const std::string& pointer) {
-  float c[4];
-  ReadNumbers(v, 4, c, pointer, "expected a quaternion [x, y, z, w]");
-  return {c[0], c[1], c[2], c[3]};
-}
-
-// Gathers the object at `pointer` and its children, parents before children.
-void CollectObject(ContentTree& tree, dom::element value, const std::string& pointer, int parent, bool isRoot) {
-  if (!value.is_object()) throw FileFault{pointer, "expected an object, found " + KindName(value)};
+// Gathers the object at `place` under `parent` and its children, parents before children.
+void CollectObject(ContentTree& tree, dom::element value, int parent, int place) {
+  // Pointers are spelled out for faults only.
+  auto pointer = [&] { return tree.PointerAt(parent, place); };
+  if (!value.is_object()) throw FileFault{pointer(), "expected an object, found " + KindName(value)};
   const dom::object object(value);
   ObjectEntry node;
   node.parent = parent;
-  node.pointer = pointer;
+  node.place = place;
   dom::array children;
   bool hasChildren = false;
   for (dom::key_value_pair member : object) {
     const std::string_view key = member.key;
     const dom::element v = member.value;
-    // Pointers are spelled out for faults only.
-    auto at = [&] { return pointer + "/" + Escape(key); };
+    auto at = [&] { return pointer() + "/" + Escape(key); };
     if (key == "name") {
       if (!v.is_string() || std::string_view(v).empty() || std::string_view(v).find('/') != std::string_view::npos)
         throw FileFault{at(), "expected a name without \"/\""};
@@ -232,17 +314,24 @@ void CollectObject(ContentTree& tree, dom::element value, const std::string& poi
       if (!v.is_bool()) throw FileFault{at(), "expected a bool, found " + KindName(v)};
       node.active = bool(v);
     } else if (key == "layer") {
-      if (!v.is_int64() || int64_t(v) < 0 || int64_t(v) > 31) throw FileFault{at(), "expected a layer number 0..31"};
-      node.layer = static_cast<int>(int64_t(v));
+      int64_t layer = 0;
+      if (v.get_int64().get(layer) || layer < 0 || layer > 31) throw FileFault{at(), "expected a layer number 0..31"};
+      node.layer = static_cast<int>(layer);
     } else if (key == "tag") {
       if (!v.is_string()) throw FileFault{at(), "expected a text, found " + KindName(v)};
       node.tag = std::string(std::string_view(v));
     } else if (key == "position") {
-      node.position = ReadVector3(v, at());
+      float c[3];
+      ReadNumbers(v, 3, c, at, "expected [x, y, z]");
+      node.position = {c[0], c[1], c[2]};
     } else if (key == "rotation") {
-      node.rotation = ReadRotation(v, at());
+      float c[4];
+      ReadNumbers(v, 4, c, at, "expected a quaternion [x, y, z, w]");
+      node.rotation = {c[0], c[1], c[2], c[3]};
     } else if (key == "scale") {
-      node.scale = ReadVector3(v, at());
+      float c[3];
+      ReadNumbers(v, 3, c, at, "expected [x, y, z]");
+      node.scale = {c[0], c[1], c[2]};
     } else if (key == "rect") {
       if (!v.is_object()) throw FileFault{at(), "expected the rect values as an object"};
       node.rectJson = dom::object(v);
@@ -262,88 +351,128 @@ void CollectObject(ContentTree& tree, dom::element value, const std::string& poi
       throw FileFault{at(), "unknown object member " + std::string(key)};
     }
   }
-  const bool templateRoot = isRoot && tree.isTemplate;
-  if (node.name.empty() && !templateRoot) throw FileFault{pointer, "an object needs a name"};
+  const bool templateRoot = parent < 0 && tree.isTemplate;
+  if (node.name.empty() && !templateRoot) throw FileFault{pointer(), "an object needs a name"};
   if (!node.templatePath.empty()) {
     // The template brings the object's components and children; the file names and places it.
     for (dom::key_value_pair member : object)
       if (member.key != "name" && member.key != "active" && member.key != "template")
-        throw FileFault{pointer + "/" + Escape(member.key),
+        throw FileFault{pointer() + "/" + Escape(member.key),
                         "an instance of a template takes only name, active and template"};
-    if (templateRoot) throw FileFault{pointer + "/template", "a template's root cannot be another template"};
-    tree.templateUses.push_back({node.templatePath, pointer + "/template"});
+    if (templateRoot) throw FileFault{pointer() + "/template", "a template's root cannot be another template"};
+    tree.templateUses.push_back({node.templatePath, pointer() + "/template"});
   }
-  if (templateRoot)
-    node.path = "";
-  else if (parent < 0 || (tree.isTemplate && parent == 0))
-    node.path = node.name;
-  else
-    node.path = tree.objects[parent].path + "/" + node.name;
   tree.objects.push_back(std::move(node));
   const int self = static_cast<int>(tree.objects.size()) - 1;
   if (!hasChildren) return;
-  size_t i = 0;
-  for (dom::element child : children)
-    CollectObject(tree, child, pointer + "/children/" + std::to_string(i++), self, false);
+  // Every child is gathered next: room for them at once, still growing geometrically.
+  if (const size_t needed = tree.objects.size() + dom::array(children).size(); needed > tree.objects.capacity())
+    tree.objects.reserve(std::max(needed, 2 * tree.objects.capacity()));
+  int i = 0;
+  for (dom::element child : children) CollectObject(tree, child, self, i++);
+}
+
+// A file names few types, each many times: the last ones found are asked first.
+const engine::ComponentType* FindType(std::string_view name) {
+  thread_local std::array<const engine::ComponentType*, 4> recent{};
+  thread_local size_t next = 0;
+  for (const engine::ComponentType* type : recent)
+    if (type && type->name == name) return type;
+  const engine::ComponentType* type = engine::ComponentTypes::Find(name);
+  if (type) recent[next++ % recent.size()] = type;
+  return type;
 }
 
 void CollectComponentTypes(ContentTree& tree) {
-  for (auto& object : tree.objects) {
+  const engine::ComponentType* rect = nullptr;
+  size_t count = 0;
+  for (const ObjectEntry& object : tree.objects)
+    count += (object.hasRect ? 1 : 0) + (object.hasComponents ? object.componentsJson.size() : 0);
+  tree.components.reserve(count);
+  for (size_t o = 0; o < tree.objects.size(); ++o) {
+    ObjectEntry& object = tree.objects[o];
+    object.firstComponent = static_cast<uint32_t>(tree.components.size());
     if (object.hasRect) {
-      const engine::ComponentType* rect = engine::ComponentTypes::Find("RectTransform");
-      if (!rect) throw FileFault{object.pointer + "/rect", "rect values need the RectTransform type"};
-      object.components.push_back({rect, {}});
+      if (!rect) rect = engine::ComponentTypes::Find("RectTransform");
+      if (!rect)
+        throw FileFault{tree.PointerOf(static_cast<int>(o)) + "/rect", "rect values need the RectTransform type"};
+      tree.components.push_back({rect});
     }
-    if (!object.hasComponents) continue;
-    size_t i = 0;
-    for (dom::element c : object.componentsJson) {
-      auto at = [&, index = i++] { return object.pointer + "/components/" + std::to_string(index); };
-      if (!c.is_object()) throw FileFault{at(), "expected a component object"};
-      auto typeValue = dom::object(c).at_key("type");
-      if (typeValue.error() || !typeValue.value_unsafe().is_string())
-        throw FileFault{at(), "a component needs a \"type\" text"};
-      const std::string_view name = typeValue.value_unsafe();
-      const engine::ComponentType* type = engine::ComponentTypes::Find(name);
-      if (!type) throw FileFault{at() + "/type", "unknown component type " + std::string(name)};
-      if (!type->add) throw FileFault{at() + "/type", "the component type " + std::string(name) + " cannot be placed"};
-      object.components.push_back({type, {}});
+    if (object.hasComponents) {
+      size_t i = 0;
+      for (dom::element c : object.componentsJson) {
+        auto at = [&, index = i++] {
+          return tree.PointerOf(static_cast<int>(o)) + "/components/" + std::to_string(index);
+        };
+        if (!c.is_object()) throw FileFault{at(), "expected a component object"};
+        auto typeValue = dom::object(c).at_key("type");
+        if (typeValue.error() || !typeValue.value_unsafe().is_string())
+          throw FileFault{at(), "a component needs a \"type\" text"};
+        const std::string_view name = typeValue.value_unsafe();
+        const engine::ComponentType* type = FindType(name);
+        if (!type) throw FileFault{at() + "/type", "unknown component type " + std::string(name)};
+        if (!type->add)
+          throw FileFault{at() + "/type", "the component type " + std::string(name) + " cannot be placed"};
+        tree.components.push_back({type});
+      }
     }
+    object.componentCount = static_cast<uint32_t>(tree.components.size()) - object.firstComponent;
   }
 }
 
 // One component entry's design-time fields, `at` its pointer; `skip` a member that is not a field.
 template <class Pointer>
-void ReadComponentFields(ComponentEntry& component, dom::object entry, const Pointer& at, const Scope& scope,
-                         const char* skip) {
-  for (dom::key_value_pair member : entry)
-    if ((!skip || member.key != skip) && !component.type->FindField(member.key))
+void ReadComponentFields(ContentTree& tree, ComponentEntry& component, dom::object entry, const Pointer& at,
+                         const Scope& scope, const char* skip) {
+  const std::vector<engine::FieldInfo>& fields = component.type->fields;
+  // The entry's fields by their place in the type's table; a repeated key counts once, its first value.
+  thread_local std::vector<std::pair<size_t, dom::element>> found;
+  // A reader that reads a file of its own works past this one's part.
+  struct Part {
+    std::vector<std::pair<size_t, dom::element>>& list;
+    const size_t base = list.size();
+    ~Part() { list.resize(base); }
+  } part{found};
+  const size_t base = part.base;
+  for (dom::key_value_pair member : entry) {
+    if (skip && member.key == skip) continue;
+    const engine::FieldInfo* field = component.type->FindField(member.key);
+    if (!field)
       throw FileFault{at() + "/" + Escape(member.key),
                       component.type->name + " has no design-time field " + std::string(member.key)};
+    const size_t index = static_cast<size_t>(field - fields.data());
+    if (std::none_of(found.begin() + base, found.end(), [&](auto& f) { return f.first == index; }))
+      found.emplace_back(index, member.value);
+  }
   // In the type's table order, so that dependent values (a slider's range, then its value) apply in turn.
-  for (const engine::FieldInfo& field : component.type->fields) {
-    auto value = entry.at_key(field.name);
-    if (value.error()) continue;
+  std::sort(found.begin() + base, found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  component.firstSetter = static_cast<uint32_t>(tree.setters.size());
+  for (size_t i = base; i < found.size(); ++i) {
+    const engine::FieldInfo& field = fields[found[i].first];
     try {
-      component.setters.push_back(field.read(ToJson(value.value_unsafe()), scope));
+      tree.setters.push_back(field.Read(json::ElementAccess::Wrap(found[i].second), scope));
     } catch (const engine::FieldError& e) { throw FileFault{at() + "/" + Escape(field.name) + e.pointer, e.what()}; }
   }
+  component.setterCount = static_cast<uint32_t>(tree.setters.size()) - component.firstSetter;
 }
 
 void ReadFields(ContentTree& tree, const AssetSource* assets) {
   Scope scope(tree, assets);
-  for (auto& object : tree.objects) {
-    size_t first = 0;
-    if (object.hasRect) {
+  tree.setters.reserve(tree.components.size() * 2);
+  for (size_t o = 0; o < tree.objects.size(); ++o) {
+    ObjectEntry& object = tree.objects[o];
+    const int self = static_cast<int>(o);
+    uint32_t next = object.firstComponent;
+    if (object.hasRect)
       ReadComponentFields(
-          object.components[0], object.rectJson, [&] { return object.pointer + "/rect"; }, scope, nullptr);
-      first = 1;
-    }
+          tree, tree.components[next++], object.rectJson, [&] { return tree.PointerOf(self) + "/rect"; }, scope,
+          nullptr);
     if (!object.hasComponents) continue;
     size_t index = 0;
     for (dom::element entry : object.componentsJson) {
       ReadComponentFields(
-          object.components[first + index], dom::object(entry),
-          [&] { return object.pointer + "/components/" + std::to_string(index); }, scope, "type");
+          tree, tree.components[next++], dom::object(entry),
+          [&] { return tree.PointerOf(self) + "/components/" + std::to_string(index); }, scope, "type");
       ++index;
     }
   }
@@ -359,14 +488,15 @@ constexpr int kMaxTemplateNesting = 16;
 thread_local int templateNesting = 0;
 
 // The template's tree onto `go`, which keeps the name the file gave it.
-void BuildInstance(const ObjectEntry& node, engine::GameObject& go) {
+void BuildInstance(const ContentTree& tree, int object, engine::GameObject& go) {
+  const ObjectEntry& node = tree.objects[object];
   const engine::TemplatePtr source = engine::Resources::Load(node.templatePath);
   if (!source) {
-    engine::Debug::LogError("The template " + node.templatePath + " of " + node.path + " is not loaded");
+    engine::Debug::LogError("The template " + node.templatePath + " of " + tree.PathOf(object) + " is not loaded");
     return;
   }
   if (templateNesting >= kMaxTemplateNesting) {
-    engine::Debug::LogError("The template " + node.templatePath + " of " + node.path + " nests too deep");
+    engine::Debug::LogError("The template " + node.templatePath + " of " + tree.PathOf(object) + " nests too deep");
     return;
   }
   ++templateNesting;
@@ -376,9 +506,7 @@ void BuildInstance(const ObjectEntry& node, engine::GameObject& go) {
 }
 
 void Build(const ContentTree& tree, engine::GameObject* templateRoot, engine::GameObject* sceneParent = nullptr) {
-  Built built;
-  built.objects.resize(tree.objects.size());
-  built.components.resize(tree.objects.size());
+  Built built(tree);
   for (size_t i = 0; i < tree.objects.size(); ++i) {
     const ObjectEntry& node = tree.objects[i];
     engine::GameObject* go = nullptr;
@@ -391,7 +519,7 @@ void Build(const ContentTree& tree, engine::GameObject* templateRoot, engine::Ga
     }
     built.objects[i] = go;
     if (!node.templatePath.empty()) {
-      BuildInstance(node, *go);
+      BuildInstance(tree, static_cast<int>(i), *go);
       continue;
     }
     go->layer = node.layer;
@@ -399,13 +527,17 @@ void Build(const ContentTree& tree, engine::GameObject* templateRoot, engine::Ga
     go->localPosition = node.position;
     go->localRotation = node.rotation;
     go->localScale = node.scale;
-    built.objects[i] = go;
   }
-  for (size_t i = 0; i < tree.objects.size(); ++i)
-    for (auto& c : tree.objects[i].components) built.components[i].push_back(c.type->add(*built.objects[i]));
-  for (size_t i = 0; i < tree.objects.size(); ++i)
-    for (size_t j = 0; j < tree.objects[i].components.size(); ++j)
-      for (auto& setter : tree.objects[i].components[j].setters) setter(*built.components[i][j], built);
+  for (size_t i = 0; i < tree.objects.size(); ++i) {
+    const ObjectEntry& node = tree.objects[i];
+    for (uint32_t c = node.firstComponent; c < node.firstComponent + node.componentCount; ++c)
+      built.components[c] = tree.components[c].type->add(*built.objects[i]);
+  }
+  for (size_t c = 0; c < tree.components.size(); ++c) {
+    const ComponentEntry& component = tree.components[c];
+    for (uint32_t f = component.firstSetter; f < component.firstSetter + component.setterCount; ++f)
+      tree.setters[f](*built.components[c], built);
+  }
 }
 
 bool ReadWhole(const fs::path& path, std::string& out) {
@@ -453,7 +585,7 @@ void ContentFile::BuildUnder(engine::GameObject& parent) const { Build(*tree, nu
 json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::string_view bytes,
                                           const AssetSource* assets) {
   dom::element root;
-  if (auto error = Parser().parse(bytes.data(), bytes.size()).get(root))
+  if (auto error = ParseDocument(bytes).get(root))
     return Fail(fileName, {"", std::string("not JSON: ") + simdjson::error_message(error)});
   try {
     if (!root.is_object()) throw FileFault{"", "expected an object"};
@@ -486,14 +618,13 @@ json::Result<ContentFile> ReadContentFile(const std::string& fileName, std::stri
       if (rootObject) throw FileFault{"/root", "a scene lists its \"objects\""};
       if (!objects || !objects->is_array()) throw FileFault{"/objects", "expected a list"};
       size_t i = 0;
-      for (dom::element object : dom::array(*objects))
-        CollectObject(*tree, object, "/objects/" + std::to_string(i++), -1, true);
+      for (dom::element object : dom::array(*objects)) CollectObject(*tree, object, -1, static_cast<int>(i++));
     } else {
       file.kind = ContentFile::Kind::Template;
       tree->isTemplate = true;
       if (objects) throw FileFault{"/objects", "a template has one \"root\""};
       if (!rootObject) throw FileFault{"/root", "expected the template's root object"};
-      CollectObject(*tree, *rootObject, "/root", -1, true);
+      CollectObject(*tree, *rootObject, -1, 0);
       file.rootActive = tree->objects[0].active;
     }
     tree->IndexPaths();
@@ -625,7 +756,7 @@ json::Status LoadPackagedContent(const std::string& folder) {
     if (const std::string name = path.filename().string(); name.ends_with(kDataAsset)) {
       // Its readers take it as text by name; only well-formed JSON is kept.
       dom::element parsed;
-      if (Parser().parse(bytes.data(), bytes.size()).get(parsed) || !parsed.is_object())
+      if (ParseDocument(bytes).get(parsed) || !parsed.is_object())
         return json::Status::Failure(relative + ": /: not a JSON object");
       texts.emplace_back(name.substr(0, name.size() - kDataAsset.size()), std::move(bytes));
       continue;

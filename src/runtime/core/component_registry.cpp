@@ -2,6 +2,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace engine {
 
@@ -9,31 +11,40 @@ namespace {
 
 // Type metadata, not process state: filled while the program starts (each type registers from
 // its own file, before any engine exists) and read-only afterwards, so it outlives engines.
-std::map<std::string, std::unique_ptr<ComponentType>, std::less<>>& Types() {
-  static std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> types;
+struct Registry {
+  std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName;  // in name order
+  // The same types hashed by name, for content files that name one per component.
+  std::unordered_map<std::string_view, const ComponentType*> index;
+};
+
+Registry& Types() {
+  static Registry types;
   return types;
 }
 
 }  // namespace
 
 const ComponentType* ComponentTypes::Find(std::string_view name) {
-  auto it = Types().find(name);
-  return it == Types().end() ? nullptr : it->second.get();
+  auto& index = Types().index;
+  auto it = index.find(name);
+  return it == index.end() ? nullptr : it->second;
 }
 
 std::vector<std::string> ComponentTypes::names() {
   std::vector<std::string> out;
-  for (auto& [name, type] : Types()) out.push_back(name);
+  for (auto& [name, type] : Types().byName) out.push_back(name);
   return out;
 }
 
 ComponentType& ComponentTypes::Add(std::string name) {
-  if (name.empty() || Types().count(name))
+  Registry& types = Types();
+  if (name.empty() || types.byName.count(name))
     throw std::logic_error("component type registered twice or unnamed: " + name);
   auto type = std::make_unique<ComponentType>();
   type->name = name;
   ComponentType& out = *type;
-  Types().emplace(std::move(name), std::move(type));
+  types.byName.emplace(std::move(name), std::move(type));
+  types.index.emplace(std::string_view(out.name), &out);
   return out;
 }
 
@@ -50,157 +61,198 @@ const char* KindName(ArgumentKind kind) {
   return "?";
 }
 
-std::string JsonKindName(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return "a bool";
-    case nlohmann::json::value_t::string: return "a text";
-    case nlohmann::json::value_t::array: return "a list";
-    case nlohmann::json::value_t::object: return "an object";
-    case nlohmann::json::value_t::number_float: return "a number";
-    default: return "an integer";
+std::string JsonKindName(const json::Element& value) {
+  switch (value.kind()) {
+    case json::ValueKind::Null: return "null";
+    case json::ValueKind::Bool: return "a bool";
+    case json::ValueKind::String: return "a text";
+    case json::ValueKind::Array: return "a list";
+    case json::ValueKind::Object: return "an object";
+    case json::ValueKind::Number: break;
   }
+  return value.IsInteger() ? "an integer" : "a number";
 }
 
-int ResolveObject(const nlohmann::json& value, const FieldScope& scope) {
-  if (!value.is_object() || !value.contains("ref") || value.size() != 1)
-    throw FieldError("", "expected a reference {\"ref\": PATH}, found " + JsonKindName(value));
-  const nlohmann::json& path = value.at("ref");
-  if (!path.is_string()) throw FieldError("/ref", "expected an object path, found " + JsonKindName(path));
-  const int object = scope.FindObject(path.get<std::string>());
-  if (object < 0) throw FieldError("/ref", "no object at the path " + path.get<std::string>());
+int ResolveObject(const json::Element& value, const FieldScope& scope) {
+  // A repeated "ref" counts once, its last value.
+  std::optional<json::Element> path;
+  bool other = false;
+  for (const json::Element::Member& member : value.members()) {
+    if (member.key == "ref")
+      path = member.value;
+    else
+      other = true;
+  }
+  if (!path || other) throw FieldError("", "expected a reference {\"ref\": PATH}, found " + JsonKindName(value));
+  if (!path->IsString()) throw FieldError("/ref", "expected an object path, found " + JsonKindName(*path));
+  const int object = scope.FindObject(path->GetString());
+  if (object < 0) throw FieldError("/ref", "no object at the path " + std::string(path->GetString()));
   return object;
+}
+
+void ReadFloats(const json::Element& v, std::size_t count, float* out, const char* expected) {
+  if (!v.IsArray() || v.size() != count)
+    throw FieldError("", std::string("expected ") + expected + ", found " + JsonKindName(v));
+  std::size_t i = 0;
+  for (const json::Element& item : v.items()) {
+    if (!item.IsNumber()) throw FieldError("/" + std::to_string(i), "expected a number, found " + JsonKindName(item));
+    out[i++] = item.GetFloat();
+  }
 }
 
 namespace {
 
-OperationArgument ReadArgument(const nlohmann::json& v, ArgumentKind kind) {
-  const std::string expected = std::string("expected ") + KindName(kind) + ", found " + JsonKindName(v);
+OperationArgument ReadArgument(const json::Element& v, ArgumentKind kind) {
+  auto expected = [&] { return std::string("expected ") + KindName(kind) + ", found " + JsonKindName(v); };
   switch (kind) {
     case ArgumentKind::Text:
-      if (!v.is_string()) throw FieldError("/argument", expected);
-      return v.get<std::string>();
+      if (!v.IsString()) throw FieldError("/argument", expected());
+      return std::string(v.GetString());
     case ArgumentKind::Int:
-      if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int>::min() ||
-          v.get<int64_t>() > std::numeric_limits<int>::max())
-        throw FieldError("/argument", expected);
-      return static_cast<int>(v.get<int64_t>());
+      if (!v.IsInteger() || v.IsUnsigned() || v.GetInt64() < std::numeric_limits<int>::min() ||
+          v.GetInt64() > std::numeric_limits<int>::max())
+        throw FieldError("/argument", expected());
+      return static_cast<int>(v.GetInt64());
     case ArgumentKind::Float:
-      if (!v.is_number()) throw FieldError("/argument", expected);
-      return v.get<float>();
+      if (!v.IsNumber()) throw FieldError("/argument", expected());
+      return v.GetFloat();
     case ArgumentKind::Bool:
-      if (!v.is_boolean()) throw FieldError("/argument", expected);
-      return v.get<bool>();
+      if (!v.IsBool()) throw FieldError("/argument", expected());
+      return v.GetBool();
     case ArgumentKind::None: break;
   }
   throw FieldError("/argument", "the operation takes no argument");
 }
 
-std::string TextMember(const nlohmann::json& listener, const char* key) {
-  if (!listener.contains(key)) throw FieldError("", std::string("a listener needs \"") + key + "\"");
-  const nlohmann::json& v = listener.at(key);
-  if (!v.is_string()) throw FieldError(std::string("/") + key, "expected a text, found " + JsonKindName(v));
-  return v.get<std::string>();
+// A listener's members, the last of each name as a parsed tree keeps it.
+struct ListenerMembers {
+  std::optional<json::Element> target, component, operation, argument;
+};
+
+std::string_view TextMember(const std::optional<json::Element>& v, const char* key) {
+  if (!v) throw FieldError("", std::string("a listener needs \"") + key + "\"");
+  if (!v->IsString()) throw FieldError(std::string("/") + key, "expected a text, found " + JsonKindName(*v));
+  return v->GetString();
 }
 
 }  // namespace
 
-CheckedListener CheckListener(const nlohmann::json& value, const FieldScope& scope, ArgumentKind eventValue,
+CheckedListener CheckListener(const json::Element& value, const FieldScope& scope, ArgumentKind eventValue,
                               const std::type_info& eventValues) {
-  if (!value.is_object()) throw FieldError("", "expected a listener object, found " + JsonKindName(value));
-  for (auto& [key, v] : value.items())
-    if (key != "target" && key != "component" && key != "operation" && key != "argument")
-      throw FieldError("/" + key, "unknown listener member " + key);
+  if (!value.IsObject()) throw FieldError("", "expected a listener object, found " + JsonKindName(value));
+  ListenerMembers m;
+  for (const json::Element::Member& member : value.members()) {
+    if (member.key == "target")
+      m.target = member.value;
+    else if (member.key == "component")
+      m.component = member.value;
+    else if (member.key == "operation")
+      m.operation = member.value;
+    else if (member.key == "argument")
+      m.argument = member.value;
+    else
+      throw FieldError("/" + std::string(member.key), "unknown listener member " + std::string(member.key));
+  }
   CheckedListener out;
-  const std::string target = TextMember(value, "target");
+  const std::string_view target = TextMember(m.target, "target");
   out.object = scope.FindObject(target);
-  if (out.object < 0) throw FieldError("/target", "no object at the path " + target);
-  const std::string typeName = TextMember(value, "component");
+  if (out.object < 0) throw FieldError("/target", "no object at the path " + std::string(target));
+  const std::string_view typeName = TextMember(m.component, "component");
   const ComponentType* type = ComponentTypes::Find(typeName);
-  if (!type) throw FieldError("/component", "unknown component type " + typeName);
+  if (!type) throw FieldError("/component", "unknown component type " + std::string(typeName));
   out.component = scope.FindComponent(out.object, [type](const ComponentType& t) { return &t == type; });
-  if (out.component < 0) throw FieldError("/component", "the object at " + target + " has no " + typeName);
-  const std::string operation = TextMember(value, "operation");
+  if (out.component < 0)
+    throw FieldError("/component", "the object at " + std::string(target) + " has no " + std::string(typeName));
+  const std::string_view operation = TextMember(m.operation, "operation");
   // Overloads share a name: a receiver of exactly the event's values wins over the others.
   for (const OperationInfo& o : type->operations) {
     if (o.name != operation) continue;
-    if (o.receives && *o.receives == eventValues && !value.contains("argument")) {
+    if (o.receives && *o.receives == eventValues && !m.argument) {
       out.operation = &o;
       break;
     }
     if (!out.operation) out.operation = &o;
   }
-  if (!out.operation) throw FieldError("/operation", typeName + " has no operation " + operation);
+  if (!out.operation)
+    throw FieldError("/operation", std::string(typeName) + " has no operation " + std::string(operation));
+  auto call = [&] { return std::string(typeName) + "." + std::string(operation); };
   if (out.operation->receives) {
-    if (value.contains("argument"))
-      throw FieldError("/argument", typeName + "." + operation + " takes the event's own values, not an argument");
+    if (m.argument) throw FieldError("/argument", call() + " takes the event's own values, not an argument");
     if (*out.operation->receives != eventValues)
-      throw FieldError("", typeName + "." + operation + " takes values of other types than the event gives");
+      throw FieldError("", call() + " takes values of other types than the event gives");
     return out;
   }
   const ArgumentKind wanted = out.operation->parameter;
-  if (value.contains("argument")) {
-    out.argument = ReadArgument(value.at("argument"), wanted);
+  if (m.argument) {
+    out.argument = ReadArgument(*m.argument, wanted);
   } else if (wanted != ArgumentKind::None) {
     if (wanted != eventValue)
-      throw FieldError("", typeName + "." + operation + " needs " + KindName(wanted) + " and the event gives " +
-                               KindName(eventValue));
+      throw FieldError("", call() + " needs " + KindName(wanted) + " and the event gives " + KindName(eventValue));
     out.passEventValue = true;
   }
   return out;
 }
 
-AnimationCurve ReadCurve(const nlohmann::json& v) {
-  if (v.is_number()) return AnimationCurve::Constant(0, 1, v.get<float>());
-  auto numbers = [](const nlohmann::json& list, size_t count, const char* name) {
-    if (!list.is_array() || list.size() != count)
-      throw FieldError(std::string("/") + name, "expected " + std::to_string(count) + " numbers");
-    std::vector<float> out;
-    for (size_t i = 0; i < count; ++i) {
-      if (!list[i].is_number())
-        throw FieldError(std::string("/") + name + "/" + std::to_string(i),
-                         "expected a number, found " + JsonKindName(list[i]));
-      out.push_back(list[i].get<float>());
+AnimationCurve ReadCurve(const json::Element& v) {
+  if (v.IsNumber()) return AnimationCurve::Constant(0, 1, v.GetFloat());
+  auto numbers = [](const json::Element& list, std::size_t count, std::string_view name, float* out) {
+    try {
+      ReadFloats(list, count, out, "");
+    } catch (FieldError& e) {
+      if (e.pointer.empty())
+        throw FieldError("/" + std::string(name), "expected " + std::to_string(count) + " numbers");
+      throw FieldError("/" + std::string(name) + e.pointer, e.what());
     }
-    return out;
   };
-  if (v.is_object()) {
-    if (v.size() != 1) throw FieldError("", "a curve object holds one of constant, linear or easeInOut");
-    const std::string kind = v.begin().key();
-    const nlohmann::json& args = v.begin().value();
+  if (v.IsObject()) {
+    // A repeated key counts once, its last value.
+    std::string_view kind;
+    std::optional<json::Element> args;
+    for (const json::Element::Member& member : v.members()) {
+      if (args && member.key != kind) throw FieldError("", "a curve object holds one of constant, linear or easeInOut");
+      kind = member.key;
+      args = member.value;
+    }
+    if (!args) throw FieldError("", "a curve object holds one of constant, linear or easeInOut");
+    float n[4];
     if (kind == "constant") {
-      auto n = numbers(args, 3, "constant");
+      numbers(*args, 3, kind, n);
       return AnimationCurve::Constant(n[0], n[1], n[2]);
     }
     if (kind == "linear") {
-      auto n = numbers(args, 4, "linear");
+      numbers(*args, 4, kind, n);
       return AnimationCurve::Linear(n[0], n[1], n[2], n[3]);
     }
     if (kind == "easeInOut") {
-      auto n = numbers(args, 4, "easeInOut");
+      numbers(*args, 4, kind, n);
       return AnimationCurve::EaseInOut(n[0], n[1], n[2], n[3]);
     }
-    throw FieldError("/" + kind, "unknown curve kind " + kind);
+    throw FieldError("/" + std::string(kind), "unknown curve kind " + std::string(kind));
   }
-  if (!v.is_array())
+  if (!v.IsArray())
     throw FieldError("", "expected a curve (a number, a list of keys or a curve object), found " + JsonKindName(v));
   AnimationCurve curve;
-  for (size_t i = 0; i < v.size(); ++i) {
-    const std::string at = "/" + std::to_string(i);
-    const auto& k = v[i];
-    if (!k.is_object()) throw FieldError(at, "expected a key object, found " + JsonKindName(k));
+  std::size_t i = 0;
+  for (const json::Element& k : v.items()) {
+    const std::string at = "/" + std::to_string(i++);
+    if (!k.IsObject()) throw FieldError(at, "expected a key object, found " + JsonKindName(k));
     Keyframe key;
-    for (auto& [name, value] : k.items()) {
+    bool hasTime = false, hasValue = false;
+    for (const json::Element::Member& member : k.members()) {
+      const std::string_view name = member.key;
       float* slot = name == "time"         ? &key.time
                     : name == "value"      ? &key.value
                     : name == "inTangent"  ? &key.inTangent
                     : name == "outTangent" ? &key.outTangent
                                            : nullptr;
-      if (!slot) throw FieldError(at + "/" + name, "unknown key member " + name);
-      if (!value.is_number()) throw FieldError(at + "/" + name, "expected a number, found " + JsonKindName(value));
-      *slot = value.get<float>();
+      if (!slot) throw FieldError(at + "/" + std::string(name), "unknown key member " + std::string(name));
+      if (!member.value.IsNumber())
+        throw FieldError(at + "/" + std::string(name), "expected a number, found " + JsonKindName(member.value));
+      *slot = member.value.GetFloat();
+      hasTime |= slot == &key.time;
+      hasValue |= slot == &key.value;
     }
-    if (!k.contains("time") || !k.contains("value")) throw FieldError(at, "a key needs \"time\" and \"value\"");
+    if (!hasTime || !hasValue) throw FieldError(at, "a key needs \"time\" and \"value\"");
     if (curve.AddKey(key) < 0) throw FieldError(at + "/time", "two keys at the same time");
   }
   return curve;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/physics2d.h"
 #include "runtime/core/world.h"
 
 namespace engine {
@@ -163,9 +164,10 @@ void GameObject::Attach(std::unique_ptr<Component> component, unsigned hooks) {
   Component* c = component.get();
   c->_gameObject = this;
   c->_hooks = hooks;
+  if (_components.empty()) _components.reserve(4);  // objects carry a few components: grown once
   _components.push_back(std::move(component));
   World* w = World::Current();
-  if (auto* col = dynamic_cast<Collider2D*>(c); col && w) w->AddCollider(col);
+  if ((hooks & HookCollider) && w) w->AddCollider(static_cast<Collider2D*>(c));
   if (_activeInHierarchy) c->Wake();  // otherwise it wakes when the object first becomes active
 }
 

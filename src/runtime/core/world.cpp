@@ -264,7 +264,7 @@ void World::OnComponentDisabled(Component* c) {
 void World::ForgetComponent(Component* c) {
   if (_closing) return;
   OnComponentDisabled(c);
-  if (auto* col = dynamic_cast<Collider2D*>(c)) RemoveCollider(col);
+  if (c->_hooks & HookCollider) RemoveCollider(static_cast<Collider2D*>(c));
 }
 
 void World::StartPending() {

@@ -339,6 +339,61 @@ TEST_F(ContentLoader, SceneObjectsCanBeInstancesOfTemplates) {
   EXPECT_FALSE(engine::Resources::Has("Views/Loop"));
 }
 
+// A path names the first object, in file order, whose names from the root spell it: siblings of
+// the same name are told apart by what lies under them, and a reference may point forwards.
+TEST_F(ContentLoader, APathNamesTheFirstObjectWithThatWholePath) {
+  engine::Scene* scene = Load(R"({"scene": "Paths", "objects": [
+      {"name": "Root", "components": [{"type": "Probe", "label": {"ref": "Root/Row/Label"},
+                                       "target": {"ref": "Root/Row"}, "targets": [{"ref": "Root"}]}],
+       "children": [
+        {"name": "Row"},
+        {"name": "Row", "children": [{"name": "Label", "components": [{"type": "Text", "text": "second"}]}]},
+        {"name": "Row", "children": [{"name": "Label", "components": [{"type": "Text", "text": "third"}]}]}]},
+      {"name": "Root", "children": [{"name": "Deep", "components": [{"type": "Probe", "target": {"ref": "Root/Deep"}}]}]}]})");
+  ASSERT_NE(scene, nullptr);
+  const engine::GameObject* root = scene->Find("Root");
+  ASSERT_NE(root, nullptr);
+  auto* probe = root->GetComponent<Probe>();
+  ASSERT_NE(probe, nullptr);
+  ASSERT_TRUE(probe->label);
+  EXPECT_EQ(probe->label->text, "second");
+  EXPECT_EQ(probe->target.Get(), root->GetChild(0));
+  ASSERT_EQ(probe->targets.size(), 1u);
+  EXPECT_EQ(probe->targets[0].Get(), root);
+  // The second root of the same name is found where the first has no such child.
+  const auto& roots = scene->rootObjects();
+  ASSERT_EQ(roots.size(), 2u);
+  auto* deep = roots[1]->GetChild(0)->GetComponent<Probe>();
+  ASSERT_NE(deep, nullptr);
+  EXPECT_EQ(deep->target.Get(), roots[1]->GetChild(0));
+
+  // Faults deep in a template name their whole pointer; a path is spelled from the template's root.
+  auto refused = runtime::ReadContentFile("deep.template.json", R"({"template": "T", "root": {"children": [
+      {"name": "A"}, {"name": "B", "children": [{"name": "C", "components": [
+        {"type": "Probe", "label": {"ref": "B/C"}}, {"type": "Probe", "target": {"ref": "B/D"}}]}]}]}})",
+                                          nullptr);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error(),
+            "deep.template.json: /root/children/1/children/0/components/0/label/ref: the object at this path has no "
+            "component of the field's type");
+  auto found = runtime::ReadContentFile("deep.template.json", R"({"template": "T", "root": {"children": [
+      {"name": "B", "children": [{"name": "C", "components": [{"type": "Probe", "target": {"ref": ""}},
+                                                           {"type": "Probe", "target": {"ref": "B/C"}}]}]}]}})",
+                                        nullptr);
+  EXPECT_TRUE(found) << found.Error();
+  for (const char* path : {"C", "/B/C", "B/C/", "B//C", "b/C"}) {
+    auto missing = runtime::ReadContentFile("deep.template.json",
+                                            std::string(R"({"template": "T", "root": {"children": [
+        {"name": "B", "children": [{"name": "C", "components": [{"type": "Probe", "target": {"ref": ")") +
+                                                path + R"("}}]}]}]}})",
+                                            nullptr);
+    ASSERT_FALSE(missing) << path;
+    EXPECT_EQ(missing.Error(), std::string("deep.template.json: /root/children/0/children/0/components/0/target/ref: "
+                                           "no object at the path ") +
+                                   path);
+  }
+}
+
 // An optional list: null leaves it unset, a list is read as one.
 TEST_F(ContentLoader, OptionalFieldsAreUnsetByNull) {
   engine::Scene* scene = Load(SceneWithProbe(R"("maybeLabels": [{"ref": "Canvas/Label"}])"));

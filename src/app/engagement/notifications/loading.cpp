@@ -1,5 +1,6 @@
 #include "app/engagement/notifications/loading.h"
 
+#include <deque>
 #include <nlohmann/json.hpp>
 
 #include "app/engagement/links/button_open_url.h"
@@ -28,8 +29,12 @@ class NoObjects final : public engine::FieldScope, public engine::BuiltObjects {
   int FindObject(std::string_view) const override { return -1; }
   int FindComponent(int, const std::function<bool(const engine::ComponentType&)>&) const override { return -1; }
   engine::SpritePtr FindSprite(std::string_view) const override { return nullptr; }
+  std::string_view Keep(std::string_view text) const override { return _kept.emplace_back(text); }
   engine::GameObject* ObjectAt(int) const override { return nullptr; }
   engine::Component* ComponentAt(int, int) const override { return nullptr; }
+
+ private:
+  mutable std::deque<std::string> _kept;
 };
 
 // The button's `ButtonGameEvent` (the games module's) with `EventKey` set; where that type is
@@ -40,9 +45,15 @@ void AttachGameEvent(engine::Button& button, const std::string& eventKey) {
   if (field) {
     try {
       NoObjects none;
-      engine::FieldSetter set = field->read(nlohmann::json(eventKey), none);
-      set(*type->add(*button.gameObject()), none);
-      return;
+      std::string value;
+      json::AppendQuoted(value, eventKey);
+      json::Status read = json::ReadElement(value, [&](json::Element element) -> json::Status {
+        const engine::FieldSetter set = field->Read(element, none);
+        set(*type->add(*button.gameObject()), none);
+        return {};
+      });
+      if (read) return;
+      engine::Debug::LogError("ButtonGameEvent could not take the event: " + read.Error());
     } catch (const std::exception& e) {
       engine::Debug::LogError(std::string("ButtonGameEvent could not take the event: ") + e.what());
     }
