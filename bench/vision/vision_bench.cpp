@@ -27,9 +27,11 @@ constexpr int kBitRate = 5'909'760, kKeyframes = 3;
 
 void BM_RecogniseTarget1280x720(benchmark::State& state) {
   runtime::vision::ImageTargetRecognizer recognizer;
-  for (int i = 1; i <= 5; ++i) recognizer.AddTarget("Chapter" + std::to_string(i), testkit::vision::TargetPicture(i));
-  const cv::Mat frame = testkit::vision::Photo(testkit::vision::TargetPicture(3), testkit::vision::Clutter(3),
-                                               {{{560, 120}, {840, 140}, {900, 600}, {480, 580}}});
+  for (int i = 1; i <= 5; ++i)
+    recognizer.AddTarget("Chapter" + std::to_string(i), testkit::vision::Pixels(testkit::vision::TargetPicture(i)));
+  const runtime::vision::PixelImage frame =
+      testkit::vision::Pixels(testkit::vision::Photo(testkit::vision::TargetPicture(3), testkit::vision::Clutter(3),
+                                                     {{{560, 120}, {840, 140}, {900, 600}, {480, 580}}}));
   for (auto _ : state) {
     auto found = recognizer.Recognize(frame);
     if (found.size() != 1 || found[0].name != "Chapter3") state.SkipWithError("the target was not recognised");

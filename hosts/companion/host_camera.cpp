@@ -31,13 +31,13 @@ HostCamera::~HostCamera() {
   _kit.SetCameraTexture(nullptr);
 }
 
-bool HostCamera::PermittedSource::Read(cv::Mat& bgr) {
+bool HostCamera::PermittedSource::Read(runtime::vision::PixelImage& bgr) {
   if (android::AndroidServices::Get().HasUserAuthorizedPermission(android::Permission::Camera)) {
     if (!_camera.Read(bgr)) return false;
     _size = bgr.size();
     return true;
   }
-  bgr = cv::Mat::zeros(_size, CV_8UC3);
+  bgr = runtime::vision::PixelImage(_size.width, _size.height, 3);
   return true;
 }
 

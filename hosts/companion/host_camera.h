@@ -40,11 +40,11 @@ class HostCamera {
   class PermittedSource final : public runtime::vision::IFrameSource {
    public:
     explicit PermittedSource(runtime::vision::IFrameSource& camera) : _camera(camera) {}
-    bool Read(cv::Mat& bgr) override;
+    bool Read(runtime::vision::PixelImage& bgr) override;
 
    private:
     runtime::vision::IFrameSource& _camera;
-    cv::Size _size{640, 480};
+    runtime::vision::PixelSize _size{640, 480};
   };
 
   void Pump();

@@ -1,6 +1,6 @@
-// What the executables load when they start: neither video codecs nor OpenCV's capture and
-// image codecs (hundreds of libraries among them), which come with the media module beside them
-// when a video or a camera is first asked for.
+// What the executables load when they start: neither video codecs nor any of OpenCV (hundreds
+// of libraries among them, LAPACK and TBB under OpenCV's core), which come with the media module
+// beside them when a video, a camera or an image target is first asked for.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,8 +23,8 @@ std::string LoadedAtStart(const std::string& program) {
 }
 
 TEST(StartupLibraries, TheExecutablesStartWithoutTheMediaLibrariesWhichTheModuleBesideThemHas) {
-  const char* const onDemand[] = {"libavcodec",        "libavformat",         "libavutil",    "libswscale",
-                                  "libopencv_videoio", "libopencv_imgcodecs", "libSDL2_image"};
+  const char* const onDemand[] = {"libavcodec", "libavformat", "libavutil", "libswscale",
+                                  "libopencv_", "libtbb",      "liblapack", "libSDL2_image"};
   for (const char* program : {e2e::kCompanionExe, e2e::kDesktopExe}) {
     SCOPED_TRACE(program);
     const std::string loaded = LoadedAtStart(program);
@@ -35,7 +35,8 @@ TEST(StartupLibraries, TheExecutablesStartWithoutTheMediaLibrariesWhichTheModule
   const std::string module =
       LoadedAtStart((std::filesystem::path(e2e::kCompanionExe).parent_path() / "companion-media.so").string());
   EXPECT_NE(module.find("libavcodec"), std::string::npos) << module;
-  EXPECT_NE(module.find("libopencv_videoio"), std::string::npos) << module;
+  for (const char* library : {"libopencv_videoio", "libopencv_features2d", "libopencv_calib3d"})
+    EXPECT_NE(module.find(library), std::string::npos) << library;
 }
 
 }  // namespace

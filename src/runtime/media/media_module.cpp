@@ -25,7 +25,8 @@ MediaModule* ProcessModule() {
     auto opened = MediaModule::Open(file, error);
     if (!opened) {
       engine::Debug::LogError("The media module cannot be loaded (" + error +
-                              "): no video can be recorded or played, and only a still picture can be the camera");
+                              "): no video can be recorded or played, only a still picture can be the camera, "
+                              "and no image target is recognised");
       return static_cast<MediaModule*>(nullptr);
     }
     engine::Debug::Log("Loaded the media module " + file.string());

@@ -1,8 +1,9 @@
 #pragma once
 // The media module: a shared library built beside the executables that carries the codecs
-// (see media_codecs.h). It is opened with dlopen the first time a video or a camera is asked
-// for, so that the executables' start does not load FFmpeg and OpenCV's capture. Without it
-// those features fail as they do without a device or a readable file.
+// (see media_codecs.h). It is opened with dlopen the first time a video, a camera or an image
+// target is asked for, so that the executables' start does not load FFmpeg and OpenCV. Without
+// it videos and cameras fail as they do without a device or a readable file, and no image
+// target is recognised.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -43,9 +43,9 @@ std::unique_ptr<CameraSource> CameraSource::Open(const std::string& deviceOrFile
   return source;
 }
 
-bool CameraSource::Read(cv::Mat& bgr) {
+bool CameraSource::Read(PixelImage& bgr) {
   if (!_still.empty()) {
-    _still.copyTo(bgr);
+    bgr = _still;
     return true;
   }
   return _video->Read(bgr);

@@ -3,7 +3,6 @@
 // still picture shown every frame, or a video played in a loop). Pictures are decoded here;
 // devices and videos go through the media module's capture, loaded when one is opened.
 #include <memory>
-#include <opencv2/core.hpp>
 #include <string>
 
 #include "runtime/vision/frame_source.h"
@@ -16,13 +15,13 @@ class CameraSource final : public IFrameSource {
   // `error` set when nothing can be opened.
   static std::unique_ptr<CameraSource> Open(const std::string& deviceOrFile, std::string& error);
 
-  bool Read(cv::Mat& bgr) override;
+  bool Read(PixelImage& bgr) override;
   bool isStill() const { return !_still.empty(); }
 
  private:
   CameraSource() = default;
   std::unique_ptr<IFrameSource> _video;  // a device or a video file
-  cv::Mat _still;
+  PixelImage _still;
 };
 
 }  // namespace runtime::vision

@@ -1,7 +1,5 @@
 #include "runtime/vision/camera_target_feed.h"
 
-#include <opencv2/imgproc.hpp>
-
 #include "runtime/core/world.h"
 
 namespace runtime::vision {
@@ -21,17 +19,27 @@ bool CameraTargetFeed::IsTracked(const std::string& name) const {
   return it != _targets.end() && it->second.debounce.tracked();
 }
 
-void CameraTargetFeed::KeepFrame(const cv::Mat& bgr) {
-  _latest.width = bgr.cols;
-  _latest.height = bgr.rows;
-  _latest.pixels.resize(size_t(bgr.cols) * bgr.rows * 4);
-  cv::Mat rgba(bgr.rows, bgr.cols, CV_8UC4, _latest.pixels.data());
-  cv::cvtColor(bgr, rgba, bgr.channels() == 1 ? cv::COLOR_GRAY2RGBA : cv::COLOR_BGR2RGBA);
+void CameraTargetFeed::KeepFrame(const PixelImage& bgr) {
+  _latest.width = bgr.width;
+  _latest.height = bgr.height;
+  _latest.pixels.resize(PixelImage::ByteCount(bgr.width, bgr.height, 4));
+  const int channels = bgr.channels;
+  const uint8_t* in = bgr.pixels.data();
+  for (uint8_t *out = _latest.pixels.data(), *end = out + _latest.pixels.size(); out != end; out += 4, in += channels) {
+    if (channels == 1) {
+      out[0] = out[1] = out[2] = in[0];
+    } else {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+    }
+    out[3] = channels == 4 ? in[3] : 255;
+  }
 }
 
 void CameraTargetFeed::Step() {
   _detections.clear();
-  if (_source->Read(_frame) && !_frame.empty()) {
+  if (_source->Read(_frame) && _frame.valid()) {
     ++_framesRead;
     KeepFrame(_frame);
     _detections = _recognizer->Recognize(_frame);
@@ -39,7 +47,7 @@ void CameraTargetFeed::Step() {
   const CameraModel camera = CameraModel::ForFrame(_frame.size());
   std::map<std::string, const TargetDetection*> seen;
   for (const auto& d : _detections) {
-    const cv::Size size = _recognizer->TargetSize(d.name);
+    const PixelSize size = _recognizer->TargetSize(d.name);
     tracking::Pose pose;
     if (size.width <= 0 || !PoseFromCorners(d.corners, double(size.height) / size.width, camera, pose)) continue;
     seen[d.name] = &d;

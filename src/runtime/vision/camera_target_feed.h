@@ -56,7 +56,7 @@ class CameraTargetFeed {
     TargetDebounce debounce;
     tracking::Pose pose;
   };
-  void KeepFrame(const cv::Mat& bgr);
+  void KeepFrame(const PixelImage& bgr);
 
   SimulatedImageTracking* _kit;
   IFrameSource* _source;
@@ -64,7 +64,7 @@ class CameraTargetFeed {
   Options _options;
   engine::World* _world;
   int _pump = -1;
-  cv::Mat _frame;
+  PixelImage _frame;
   RgbaFrame _latest;
   int64_t _framesRead = 0;
   std::vector<TargetDetection> _detections;

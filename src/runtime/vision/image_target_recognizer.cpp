@@ -1,127 +1,55 @@
 #include "runtime/vision/image_target_recognizer.h"
 
 #include <algorithm>
-#include <cmath>
-#include <opencv2/calib3d.hpp>
-#include <opencv2/imgproc.hpp>
 
+#include "runtime/media/media_module.h"
 #include "runtime/vision/picture_file.h"
 
 namespace runtime::vision {
 
-cv::Mat ToGrey(const cv::Mat& picture) {
-  if (picture.channels() == 1) return picture;
-  cv::Mat grey;
-  cv::cvtColor(picture, grey, picture.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
-  return grey;
-}
-
 ImageTargetRecognizer::ImageTargetRecognizer() : ImageTargetRecognizer(Options{}) {}
 
-ImageTargetRecognizer::ImageTargetRecognizer(Options options)
-    : _options(options),
-      _targetOrb(cv::ORB::create(options.targetFeatures, 1.2f, 8)),
-      _frameOrb(cv::ORB::create(options.frameFeatures, 1.2f, 8)),
-      _matcher(cv::BFMatcher::create(cv::NORM_HAMMING)) {}
+ImageTargetRecognizer::ImageTargetRecognizer(Options options) : _options(options) {}
 
-std::string ImageTargetRecognizer::AddTarget(const std::string& name, const cv::Mat& picture) {
+ImageTargetRecognizer::~ImageTargetRecognizer() = default;
+
+std::string ImageTargetRecognizer::AddTarget(const std::string& name, const PixelImage& picture) {
   if (name.empty()) return "an image target needs a name";
-  if (picture.empty() || picture.depth() != CV_8U ||
-      (picture.channels() != 1 && picture.channels() != 3 && picture.channels() != 4))
-    return "the picture of \"" + name + "\" is empty or not 8-bit grey, BGR or BGRA";
-  Target target{name, picture.size(), 1.0, {}, {}};
-  cv::Mat grey = ToGrey(picture);
-  const int side = std::max(picture.cols, picture.rows);
-  if (side > _options.maxTargetSide) {
-    target.scale = double(_options.maxTargetSide) / side;
-    cv::resize(grey, grey, cv::Size(), target.scale, target.scale, cv::INTER_AREA);
+  if (!picture.valid()) return "the picture of \"" + name + "\" is empty or not 8-bit grey, BGR or BGRA";
+  if (!_matcher) {
+    media::IMediaCodecs* codecs = media::Codecs();
+    if (codecs) _matcher = codecs->CreateTargetMatcher(_options);
+    if (!_matcher) return "no picture can be recognised without the media module";
   }
-  _targetOrb->detectAndCompute(grey, cv::noArray(), target.keypoints, target.descriptors);
-  if (static_cast<int>(target.keypoints.size()) < _options.minInliers)
-    return "the picture of \"" + name + "\" has too few features to be recognised (" +
-           std::to_string(target.keypoints.size()) + ")";
-  std::erase_if(_targets, [&](const Target& t) { return t.name == name; });
-  _targets.push_back(std::move(target));
+  if (std::string why = _matcher->AddTarget(name, picture); !why.empty()) return why;
+  std::erase_if(_sizes, [&](const auto& s) { return s.first == name; });
+  _sizes.emplace_back(name, picture.size());
   return {};
 }
 
 std::string ImageTargetRecognizer::AddTargetFile(const std::string& name, const std::string& path) {
   std::string why;
-  cv::Mat picture = ReadBgrPicture(path, why);
+  const PixelImage picture = ReadBgrPicture(path, why);
   if (picture.empty()) return "the picture file " + path + " could not be read";
   return AddTarget(name, picture);
 }
 
 std::string ImageTargetRecognizer::AddTargetEncoded(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::string why;
-  cv::Mat picture = DecodeBgrPicture(bytes, why);
+  const PixelImage picture = DecodeBgrPicture(bytes, why);
   if (picture.empty()) return "the picture of \"" + name + "\" is not a PNG or JPEG file";
   return AddTarget(name, picture);
 }
 
-cv::Size ImageTargetRecognizer::TargetSize(const std::string& name) const {
-  for (const auto& t : _targets)
-    if (t.name == name) return t.size;
+PixelSize ImageTargetRecognizer::TargetSize(const std::string& name) const {
+  for (const auto& [targetName, size] : _sizes)
+    if (targetName == name) return size;
   return {};
 }
 
-std::vector<TargetDetection> ImageTargetRecognizer::Recognize(const cv::Mat& frame) const {
-  std::vector<TargetDetection> found;
-  if (frame.empty() || _targets.empty()) return found;
-  const cv::Mat grey = ToGrey(frame);
-  std::vector<cv::KeyPoint> keypoints;
-  cv::Mat descriptors;
-  _frameOrb->detectAndCompute(grey, cv::noArray(), keypoints, descriptors);
-  if (static_cast<int>(keypoints.size()) < _options.minInliers) return found;
-  for (const auto& target : _targets) {
-    TargetDetection detection;
-    if (Match(target, keypoints, descriptors, grey.size(), detection)) found.push_back(std::move(detection));
-  }
-  return found;
-}
-
-namespace {
-double QuadArea(const std::array<cv::Point2f, 4>& q) {
-  double twice = 0;
-  for (int i = 0; i < 4; ++i) twice += double(q[i].x) * q[(i + 1) % 4].y - double(q[(i + 1) % 4].x) * q[i].y;
-  return std::abs(twice) / 2;
-}
-}  // namespace
-
-bool ImageTargetRecognizer::Match(const Target& target, const std::vector<cv::KeyPoint>& frameKeypoints,
-                                  const cv::Mat& frameDescriptors, cv::Size frameSize, TargetDetection& out) const {
-  std::vector<std::vector<cv::DMatch>> knn;
-  _matcher->knnMatch(target.descriptors, frameDescriptors, knn, 2);
-  std::vector<cv::Point2f> from, to;
-  for (const auto& m : knn) {
-    if (m.size() < 2 || m[0].distance >= _options.ratio * m[1].distance) continue;
-    const cv::Point2f p = target.keypoints[m[0].queryIdx].pt;
-    from.emplace_back(p.x / float(target.scale), p.y / float(target.scale));  // original picture pixels
-    to.push_back(frameKeypoints[m[0].trainIdx].pt);
-  }
-  if (static_cast<int>(from.size()) < _options.minInliers) return false;
-  std::vector<unsigned char> mask;
-  cv::Mat h = cv::findHomography(from, to, cv::RANSAC, _options.ransacPixels, mask, 2000, 0.995);
-  if (h.empty()) return false;
-  const int inliers = cv::countNonZero(mask);
-  if (inliers < _options.minInliers) return false;
-
-  const float w = float(target.size.width), hgt = float(target.size.height);
-  std::vector<cv::Point2f> outline{{0, 0}, {w, 0}, {w, hgt}, {0, hgt}}, projected;
-  cv::perspectiveTransform(outline, projected, h);
-  std::array<cv::Point2f, 4> corners{projected[0], projected[1], projected[2], projected[3]};
-  // A homography through matches by chance folds or squashes the outline.
-  std::vector<cv::Point2f> quad(corners.begin(), corners.end());
-  if (!cv::isContourConvex(quad)) return false;
-  if (QuadArea(corners) < _options.minAreaFraction * frameSize.area()) return false;
-  for (const auto& c : corners)
-    if (!std::isfinite(c.x) || !std::isfinite(c.y)) return false;
-
-  out.name = target.name;
-  out.corners = corners;
-  out.homography = cv::Matx33d(h);
-  out.inliers = inliers;
-  return true;
+std::vector<TargetDetection> ImageTargetRecognizer::Recognize(const PixelImage& frame) const {
+  if (!_matcher || _sizes.empty()) return {};
+  return _matcher->Recognize(frame);
 }
 
 }  // namespace runtime::vision

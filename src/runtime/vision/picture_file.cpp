@@ -2,23 +2,26 @@
 
 #include <fstream>
 #include <iterator>
-#include <opencv2/imgproc.hpp>
 #include <vector>
 
 #include "runtime/web/image_decoder.h"
 
 namespace runtime::vision {
 
-cv::Mat DecodeBgrPicture(std::span<const uint8_t> bytes, std::string& error) {
+PixelImage DecodeBgrPicture(std::span<const uint8_t> bytes, std::string& error) {
   auto picture = web::DecodePicture(bytes, error);
   if (!picture) return {};
-  const cv::Mat rgba(picture->height, picture->width, CV_8UC4, picture->rgba.data());
-  cv::Mat bgr;
-  cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
+  PixelImage bgr(picture->width, picture->height, 3);
+  const uint8_t* in = picture->rgba.data();
+  for (uint8_t *out = bgr.pixels.data(), *end = out + bgr.pixels.size(); out != end; out += 3, in += 4) {
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = in[0];
+  }
   return bgr;
 }
 
-cv::Mat ReadBgrPicture(const std::string& path, std::string& error) {
+PixelImage ReadBgrPicture(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open " + path;

@@ -1,18 +1,21 @@
 #include "runtime/vision/target_pose.h"
 
 #include <cmath>
-#include <opencv2/calib3d.hpp>
-#include <vector>
+
+#include "runtime/media/media_module.h"
 
 namespace runtime::vision {
 
 namespace {
 
-// OpenCV's camera axes have y down; the engine's y is up. Mirroring y turns a rotation
+using Matrix = std::array<double, 9>;  // row by row
+
+// The solver's camera axes have y down; the engine's y is up. Mirroring y turns a rotation
 // quaternion (x, y, z, w) into (-x, y, -z, w) and is its own inverse.
 tracking::Quaternion MirrorY(tracking::Quaternion q) { return {-q.x, q.y, -q.z, q.w}; }
 
-tracking::Quaternion FromMatrix(const cv::Matx33d& m) {
+tracking::Quaternion FromMatrix(const Matrix& r) {
+  auto m = [&r](int row, int col) { return r[row * 3 + col]; };
   const double trace = m(0, 0) + m(1, 1) + m(2, 2);
   double x, y, z, w;
   if (trace > 0) {
@@ -44,7 +47,7 @@ tracking::Quaternion FromMatrix(const cv::Matx33d& m) {
   return {float(x / n), float(y / n), float(z / n), float(w / n)};
 }
 
-cv::Matx33d ToMatrix(tracking::Quaternion q) {
+Matrix ToMatrix(tracking::Quaternion q) {
   const double n = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
   const double x = q.x / n, y = q.y / n, z = q.z / n, w = q.w / n;
   return {1 - 2 * (y * y + z * z), 2 * (x * y - z * w),     2 * (x * z + y * w),
@@ -52,42 +55,39 @@ cv::Matx33d ToMatrix(tracking::Quaternion q) {
           2 * (x * z - y * w),     2 * (y * z + x * w),     1 - 2 * (x * x + y * y)};
 }
 
-// The picture's corners in its own frame, OpenCV axes (y down), in corner order.
-std::vector<cv::Point3d> Outline(double aspect) {
+// The picture's corners in its own frame, solver axes (y down), in corner order.
+PlanarOutline Outline(double aspect) {
   const double h = aspect / 2;
-  return {{-0.5, -h, 0}, {0.5, -h, 0}, {0.5, h, 0}, {-0.5, h, 0}};
+  return {{{-0.5, -h, 0}, {0.5, -h, 0}, {0.5, h, 0}, {-0.5, h, 0}}};
 }
-
-cv::Matx33d Intrinsics(const CameraModel& c) { return {c.focal, 0, c.centre.x, 0, c.focal, c.centre.y, 0, 0, 1}; }
 
 }  // namespace
 
-CameraModel CameraModel::ForFrame(cv::Size frame) {
-  return {double(frame.width), cv::Point2d(frame.width / 2.0, frame.height / 2.0)};
-}
-
-bool PoseFromCorners(const std::array<cv::Point2f, 4>& corners, double aspect, const CameraModel& camera,
-                     tracking::Pose& pose) {
+bool PoseFromCorners(const TargetCorners& corners, double aspect, const CameraModel& camera, tracking::Pose& pose) {
   if (!(aspect > 0) || !(camera.focal > 0)) return false;
-  const std::vector<cv::Point2d> image{corners[0], corners[1], corners[2], corners[3]};
-  cv::Vec3d rvec, tvec;
-  if (!cv::solvePnP(Outline(aspect), image, Intrinsics(camera), cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE))
-    return false;
-  if (!(tvec[2] > 0) || !std::isfinite(tvec[0]) || !std::isfinite(tvec[1])) return false;  // behind the camera
-  cv::Matx33d r;
-  cv::Rodrigues(rvec, r);
-  pose.position = {float(tvec[0]), float(-tvec[1]), float(tvec[2])};
-  pose.rotation = MirrorY(FromMatrix(r));
+  media::IMediaCodecs* codecs = media::Codecs();
+  RigidTransform solved;
+  if (!codecs || !codecs->SolvePlanarPose(Outline(aspect), corners, camera, solved)) return false;
+  const auto& t = solved.translation;
+  if (!(t[2] > 0) || !std::isfinite(t[0]) || !std::isfinite(t[1])) return false;  // behind the camera
+  pose.position = {float(t[0]), float(-t[1]), float(t[2])};
+  pose.rotation = MirrorY(FromMatrix(solved.rotation));
   return true;
 }
 
-std::array<cv::Point2f, 4> ProjectCorners(const tracking::Pose& pose, double aspect, const CameraModel& camera) {
-  cv::Vec3d rvec;
-  cv::Rodrigues(ToMatrix(MirrorY(pose.rotation)), rvec);
-  const cv::Vec3d tvec(pose.position.x, -pose.position.y, pose.position.z);
-  std::vector<cv::Point2d> image;
-  cv::projectPoints(Outline(aspect), rvec, tvec, Intrinsics(camera), cv::noArray(), image);
-  return {cv::Point2f(image[0]), cv::Point2f(image[1]), cv::Point2f(image[2]), cv::Point2f(image[3])};
+TargetCorners ProjectCorners(const tracking::Pose& pose, double aspect, const CameraModel& camera) {
+  const Matrix r = ToMatrix(MirrorY(pose.rotation));
+  const std::array<double, 3> t{pose.position.x, -pose.position.y, pose.position.z};
+  const PlanarOutline outline = Outline(aspect);
+  TargetCorners image;
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const auto& p = outline[i];
+    double c[3];
+    for (int row = 0; row < 3; ++row)
+      c[row] = r[row * 3] * p[0] + r[row * 3 + 1] * p[1] + r[row * 3 + 2] * p[2] + t[row];
+    image[i] = {float(camera.focal * c[0] / c[2] + camera.centreX), float(camera.focal * c[1] / c[2] + camera.centreY)};
+  }
+  return image;
 }
 
 }  // namespace runtime::vision

@@ -21,11 +21,23 @@ std::unique_ptr<VideoCaptureSource> VideoCaptureSource::OpenFile(const std::stri
   return source;
 }
 
-bool VideoCaptureSource::Read(cv::Mat& bgr) {
-  if (_capture.read(bgr) && !bgr.empty()) return true;
+bool VideoCaptureSource::ReadMat() {
+  if (_capture.read(_frame) && !_frame.empty()) return true;
   if (!_file) return false;
   _capture.set(cv::CAP_PROP_POS_FRAMES, 0);
-  return _capture.read(bgr) && !bgr.empty();
+  return _capture.read(_frame) && !_frame.empty();
+}
+
+bool VideoCaptureSource::Read(PixelImage& bgr) {
+  if (!ReadMat() || _frame.depth() != CV_8U || (_frame.channels() != 1 && _frame.channels() != 3)) return false;
+  bgr.width = _frame.cols;
+  bgr.height = _frame.rows;
+  bgr.channels = _frame.channels();
+  bgr.pixels.resize(PixelImage::ByteCount(bgr.width, bgr.height, bgr.channels));
+  // Into the caller's buffer, which keeps its capacity from frame to frame.
+  cv::Mat into(bgr.height, bgr.width, _frame.type(), bgr.pixels.data());
+  _frame.copyTo(into);
+  return true;
 }
 
 }  // namespace runtime::vision

@@ -15,11 +15,13 @@ class VideoCaptureSource final : public IFrameSource {
   static std::unique_ptr<VideoCaptureSource> OpenDevice(int index, std::string& error);
   static std::unique_ptr<VideoCaptureSource> OpenFile(const std::string& path, std::string& error);
 
-  bool Read(cv::Mat& bgr) override;
+  bool Read(PixelImage& bgr) override;
 
  private:
   VideoCaptureSource() = default;
+  bool ReadMat();
   cv::VideoCapture _capture;
+  cv::Mat _frame;
   bool _file = false;  // a video file starts again at its end
 };
 

@@ -21,13 +21,14 @@ namespace {
 using namespace engine;
 using testkit::vision::Clutter;
 using testkit::vision::Photo;
+using testkit::vision::Pixels;
 using testkit::vision::TargetPicture;
 
 // The same frame every time, as a still picture is.
 class StillCamera final : public runtime::vision::IFrameSource {
  public:
-  cv::Mat frame;
-  bool Read(cv::Mat& bgr) override {
+  runtime::vision::PixelImage frame;
+  bool Read(runtime::vision::PixelImage& bgr) override {
     bgr = frame;
     return !frame.empty();
   }
@@ -40,7 +41,7 @@ class CameraTargets : public ::testing::Test {
     tracking::ImageTracking::Set(&kit);
     for (int n = 1; n <= 3; ++n) {
       const std::string name = "Chapter" + std::to_string(n);
-      EXPECT_EQ(recognizer.AddTarget(name, TargetPicture(n, {480, 480})), "");
+      EXPECT_EQ(recognizer.AddTarget(name, Pixels(TargetPicture(n, {480, 480}))), "");
       auto* go = GameObject::Create(name);
       go->AddComponent<tracking::ImageTargetBehaviour>()->imageName = name;
       go->AddComponent<HarrowbyFamily::AR::ImageControllerExtension>();
@@ -58,9 +59,8 @@ class CameraTargets : public ::testing::Test {
 TEST_F(CameraTargets, AWarpedChapterPictureOpensItsChapterAtThePicturesPose) {
   // The picture leaning back by 20 degrees, a little right of and below the camera's axis.
   const tracking::Pose held{{0.4f, -0.25f, 3.0f}, {0.173648f, 0, 0, 0.984808f}};
-  const cv::Size frame(1280, 720);
-  const auto corners = runtime::vision::ProjectCorners(held, 1.0, runtime::vision::CameraModel::ForFrame(frame));
-  camera.frame = Photo(TargetPicture(2, {480, 480}), Clutter(5, frame), corners);
+  const auto corners = runtime::vision::ProjectCorners(held, 1.0, runtime::vision::CameraModel::ForFrame({1280, 720}));
+  camera.frame = Pixels(Photo(TargetPicture(2, {480, 480}), Clutter(5, {1280, 720}), corners));
 
   tw.Step(40);  // found after two frames, then smoothed towards the pose
   EXPECT_EQ(PlayerPrefs::GetInt("Chapter2"), 1);
@@ -77,7 +77,8 @@ TEST_F(CameraTargets, AWarpedChapterPictureOpensItsChapterAtThePicturesPose) {
 }
 
 TEST_F(CameraTargets, AnUnrelatedPictureOpensNothing) {
-  camera.frame = Photo(TargetPicture(9, {480, 480}), Clutter(6), {{{400, 120}, {860, 160}, {840, 600}, {420, 580}}});
+  camera.frame =
+      Pixels(Photo(TargetPicture(9, {480, 480}), Clutter(6), {{{400, 120}, {860, 160}, {840, 600}, {420, 580}}}));
   tw.Step(30);
   EXPECT_GE(feed.framesRead(), 30);
   for (const char* chapter : {"Chapter1", "Chapter2", "Chapter3"})

@@ -1,6 +1,7 @@
 // The media module loaded with dlopen: its writer's MP4 played back by the player, shown by the
-// camera and recorded by the recorder; a module that is missing or wrong is refused, and without
-// one videos and cameras fail as they do without a device or a readable file.
+// camera and recorded by the recorder, and image targets recognised and posed through it; a
+// module that is missing or wrong is refused, and without one videos and cameras fail as they do
+// without a device or a readable file, and no image target is recognised.
 #include "runtime/media/media_module.h"
 
 #include <dlfcn.h>
@@ -16,6 +17,9 @@
 #include "runtime/capture/mp4_player.h"
 #include "runtime/capture/mp4_recorder.h"
 #include "runtime/vision/camera_source.h"
+#include "runtime/vision/image_target_recognizer.h"
+#include "runtime/vision/target_pose.h"
+#include "tests/runtime/vision/target_pictures.h"
 #include "tests/support/world/test_world.h"
 
 namespace {
@@ -88,9 +92,26 @@ TEST(MediaModule, TheLoadedModuleWritesAVideoThatThePlayerTheCameraAndTheRecorde
     auto camera = runtime::vision::CameraSource::Open(file.string(), error);
     ASSERT_NE(camera, nullptr) << error;
     EXPECT_FALSE(camera->isStill());
-    cv::Mat frame;
+    runtime::vision::PixelImage frame;
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(camera->Read(frame)) << i;  // past the end: again from the start
-    EXPECT_EQ(frame.size(), cv::Size(32, 32));
+    EXPECT_EQ(frame.size(), (runtime::vision::PixelSize{32, 32}));
+    ASSERT_TRUE(frame.valid());
+    EXPECT_GT(frame.at(16, 16)[2], 180);  // the second frame again: red (BGR)
+    EXPECT_LT(frame.at(16, 16)[0], 60);
+
+    // A picture held in a photo: found by the module's matcher, posed by its solver.
+    runtime::vision::ImageTargetRecognizer recognizer;
+    ASSERT_EQ(recognizer.AddTarget("Chapter1", testkit::vision::Pixels(testkit::vision::TargetPicture(1))), "");
+    const runtime::vision::TargetCorners quad{{{500, 150}, {780, 150}, {780, 523}, {500, 523}}};
+    const auto found = recognizer.Recognize(testkit::vision::Pixels(
+        testkit::vision::Photo(testkit::vision::TargetPicture(1), testkit::vision::Clutter(2), quad)));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].name, "Chapter1");
+    EXPECT_LT(testkit::vision::CornerError(found[0].corners, quad), 20);
+    tracking::Pose pose;
+    ASSERT_TRUE(runtime::vision::PoseFromCorners(found[0].corners, 640.0 / 480.0,
+                                                 runtime::vision::CameraModel::ForFrame({1280, 720}), pose));
+    EXPECT_GT(pose.position.z, 1);
 
     runtime::Mp4Recorder recorder(tw.world(), tw.dataDir() / "recordings");
     const std::vector<uint8_t> green = [] {
@@ -165,9 +186,21 @@ TEST(MediaModule, WithoutTheModuleVideosAndCamerasFailAsWithoutADeviceOrAReadabl
   ASSERT_TRUE(cv::imwrite(still.string(), cv::Mat(24, 32, CV_8UC3, cv::Scalar(10, 20, 30))));
   auto camera = runtime::vision::CameraSource::Open(still.string(), error);
   ASSERT_NE(camera, nullptr) << error;
-  cv::Mat frame;
+  runtime::vision::PixelImage frame;
   ASSERT_TRUE(camera->Read(frame));
-  EXPECT_EQ(frame.at<cv::Vec3b>(5, 5), cv::Vec3b(10, 20, 30));
+  EXPECT_EQ(std::vector<uint8_t>(frame.at(5, 5), frame.at(5, 5) + 3), (std::vector<uint8_t>{10, 20, 30}));
+
+  // Nothing to recognise with, nor to pose by; a target without a name is refused as before.
+  runtime::vision::ImageTargetRecognizer recognizer;
+  EXPECT_EQ(recognizer.AddTarget("Chapter1", testkit::vision::Pixels(testkit::vision::TargetPicture(1))),
+            "no picture can be recognised without the media module");
+  EXPECT_EQ(recognizer.AddTarget("", testkit::vision::Pixels(testkit::vision::TargetPicture(1))),
+            "an image target needs a name");
+  EXPECT_EQ(recognizer.targetCount(), 0u);
+  EXPECT_TRUE(recognizer.Recognize(frame).empty());
+  tracking::Pose pose;
+  EXPECT_FALSE(runtime::vision::PoseFromCorners({{{540, 200}, {740, 200}, {740, 466}, {540, 466}}}, 1.33,
+                                                runtime::vision::CameraModel::ForFrame({1280, 720}), pose));
 
   EXPECT_EQ(unavailable.count(), 1);  // said once, however often it is asked for
   EXPECT_GE(notOpened.count(), 1);

@@ -17,16 +17,18 @@ namespace {
 
 using runtime::vision::CameraSource;
 using runtime::vision::CameraTargetFeed;
+using runtime::vision::PixelImage;
 using testkit::vision::Clutter;
 using testkit::vision::Photo;
+using testkit::vision::Pixels;
 using testkit::vision::TargetPicture;
-using Quad = std::array<cv::Point2f, 4>;
+using Quad = runtime::vision::TargetCorners;
 
 // Frames handed out in order; nothing once they are used up.
 class FrameList final : public runtime::vision::IFrameSource {
  public:
-  std::deque<cv::Mat> frames;
-  bool Read(cv::Mat& bgr) override {
+  std::deque<PixelImage> frames;
+  bool Read(PixelImage& bgr) override {
     if (frames.empty()) return false;
     bgr = frames.front();
     frames.pop_front();
@@ -39,8 +41,8 @@ TEST(CameraTargetFeed, ATargetIsFoundPlacedAndLostAsThePictureComesAndGoes) {
   runtime::SimulatedImageTracking kit(world.world());
   tracking::ImageTracking::Set(&kit);
   runtime::vision::ImageTargetRecognizer recognizer;
-  ASSERT_EQ(recognizer.AddTarget("Chapter1", TargetPicture(1)), "");
-  ASSERT_EQ(recognizer.AddTarget("Chapter2", TargetPicture(2)), "");
+  ASSERT_EQ(recognizer.AddTarget("Chapter1", Pixels(TargetPicture(1))), "");
+  ASSERT_EQ(recognizer.AddTarget("Chapter2", Pixels(TargetPicture(2))), "");
   FrameList camera;
   CameraTargetFeed feed(kit, camera, recognizer, {.framesToFind = 2, .framesToLose = 3}, &world.world());
 
@@ -59,10 +61,11 @@ TEST(CameraTargetFeed, ATargetIsFoundPlacedAndLostAsThePictureComesAndGoes) {
   const Quad left{{{300, 150}, {580, 150}, {580, 523}, {300, 523}}};
   const Quad right{{{700, 150}, {980, 150}, {980, 523}, {700, 523}}};
   const cv::Mat table = Clutter(4);
-  for (const Quad* q : {&left, &left, &left, &right}) camera.frames.push_back(Photo(TargetPicture(2), table, *q));
-  camera.frames.push_back(cv::Mat(table.size(), CV_8UC3, cv::Scalar(128, 128, 128)));
-  camera.frames.push_back(Photo(TargetPicture(2), table, right));
-  for (int i = 0; i < 4; ++i) camera.frames.push_back(table);
+  for (const Quad* q : {&left, &left, &left, &right})
+    camera.frames.push_back(Pixels(Photo(TargetPicture(2), table, *q)));
+  camera.frames.push_back(Pixels(cv::Mat(table.size(), CV_8UC3, cv::Scalar(128, 128, 128))));
+  camera.frames.push_back(Pixels(Photo(TargetPicture(2), table, right)));
+  for (int i = 0; i < 4; ++i) camera.frames.push_back(Pixels(table));
 
   world.Step();
   EXPECT_EQ(events, "");  // one sighting is not enough
@@ -98,17 +101,31 @@ TEST(CameraTargetFeed, KeepsTheLatestFrameAsRgba) {
   CameraTargetFeed feed(kit, camera, recognizer, {});
   cv::Mat frame(4, 6, CV_8UC3, cv::Scalar(10, 20, 30));  // BGR
   frame.at<cv::Vec3b>(3, 5) = {1, 2, 3};
-  camera.frames.push_back(frame);
+  cv::Mat grey(2, 3, CV_8UC1, cv::Scalar(7));
+  grey.at<uint8_t>(1, 2) = 200;
+  PixelImage broken(5, 5, 3);
+  broken.pixels.resize(10);  // fewer bytes than its size needs
+  for (const PixelImage& f : {Pixels(frame), broken, Pixels(grey)}) camera.frames.push_back(f);
+  auto first = [](const auto& rgba) { return std::vector<uint8_t>(rgba.pixels.begin(), rgba.pixels.begin() + 4); };
+  auto last = [](const auto& rgba) { return std::vector<uint8_t>(rgba.pixels.end() - 4, rgba.pixels.end()); };
+
   feed.Step();
   const auto& rgba = feed.latestFrame();
   ASSERT_EQ(rgba.width, 6);
   ASSERT_EQ(rgba.height, 4);
   ASSERT_EQ(rgba.pixels.size(), 6u * 4 * 4);
-  EXPECT_EQ(std::vector<uint8_t>(rgba.pixels.begin(), rgba.pixels.begin() + 4),
-            (std::vector<uint8_t>{30, 20, 10, 255}));
-  EXPECT_EQ(std::vector<uint8_t>(rgba.pixels.end() - 4, rgba.pixels.end()), (std::vector<uint8_t>{3, 2, 1, 255}));
-  feed.Step();  // no frame: the last one stays
+  EXPECT_EQ(first(rgba), (std::vector<uint8_t>{30, 20, 10, 255}));
+  EXPECT_EQ(last(rgba), (std::vector<uint8_t>{3, 2, 1, 255}));
+  feed.Step();  // a frame that does not hold together is skipped: the last one stays
   EXPECT_EQ(feed.latestFrame().width, 6);
+  EXPECT_EQ(feed.framesRead(), 1);
+  feed.Step();
+  ASSERT_EQ(rgba.width, 3);
+  ASSERT_EQ(rgba.pixels.size(), 3u * 2 * 4);
+  EXPECT_EQ(first(rgba), (std::vector<uint8_t>{7, 7, 7, 255}));
+  EXPECT_EQ(last(rgba), (std::vector<uint8_t>{200, 200, 200, 255}));
+  feed.Step();  // no frame: the last one stays
+  EXPECT_EQ(feed.latestFrame().width, 3);
 }
 
 TEST(CameraSource, OpensPicturesAndVideosAndRefusesTheRest) {
@@ -129,10 +146,11 @@ TEST(CameraSource, OpensPicturesAndVideosAndRefusesTheRest) {
   auto still = CameraSource::Open((dir / "photo.png").string(), error);
   ASSERT_NE(still, nullptr) << error;
   EXPECT_TRUE(still->isStill());
-  cv::Mat frame;
+  PixelImage frame;
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(still->Read(frame));
-    EXPECT_EQ(cv::norm(frame, picture, cv::NORM_INF), 0);
+    EXPECT_EQ(frame.channels, 3);
+    EXPECT_TRUE(frame.pixels == Pixels(picture).pixels);
   }
 
   // A three-frame video plays in a loop, as a camera never runs out.
@@ -148,8 +166,9 @@ TEST(CameraSource, OpensPicturesAndVideosAndRefusesTheRest) {
   std::vector<int> blues;
   for (int i = 0; i < 5; ++i) {
     ASSERT_TRUE(clip->Read(frame));
-    ASSERT_EQ(frame.size(), cv::Size(320, 240));
-    blues.push_back(frame.at<cv::Vec3b>(120, 160)[0] / 80);  // 0, 1, 2 from 40, 120, 200
+    ASSERT_EQ(frame.size(), (runtime::vision::PixelSize{320, 240}));
+    ASSERT_TRUE(frame.valid());
+    blues.push_back(frame.at(160, 120)[0] / 80);  // 0, 1, 2 from 40, 120, 200
   }
   EXPECT_EQ(blues, (std::vector<int>{0, 1, 2, 0, 1}));
 }

@@ -15,19 +15,23 @@ namespace {
 
 using runtime::vision::CameraModel;
 using runtime::vision::ImageTargetRecognizer;
+using runtime::vision::PixelImage;
+using runtime::vision::PixelSize;
 using testkit::vision::Clutter;
 using testkit::vision::CornerError;
 using testkit::vision::Photo;
+using testkit::vision::Pixels;
 using testkit::vision::TargetPicture;
-using Quad = std::array<cv::Point2f, 4>;
+using Quad = runtime::vision::TargetCorners;
 
-const cv::Size kFrame{1280, 720};
+const PixelSize kFrame{1280, 720};
 const double kTolerance = 0.03 * kFrame.width;
 
 class Recognition : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 1; i <= 5; ++i) ASSERT_EQ(recognizer.AddTarget("Chapter" + std::to_string(i), TargetPicture(i)), "");
+    for (int i = 1; i <= 5; ++i)
+      ASSERT_EQ(recognizer.AddTarget("Chapter" + std::to_string(i), Pixels(TargetPicture(i))), "");
   }
   ImageTargetRecognizer recognizer;
 };
@@ -48,7 +52,7 @@ TEST_F(Recognition, FindsTheRightPictureAndItsCornersInAPhoto) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const cv::Mat photo = Photo(TargetPicture(c.chapter), Clutter(c.chapter), c.quad);
+    const PixelImage photo = Pixels(Photo(TargetPicture(c.chapter), Clutter(c.chapter), c.quad));
     const auto found = recognizer.Recognize(photo);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].name, "Chapter" + std::to_string(c.chapter));
@@ -66,7 +70,7 @@ TEST_F(Recognition, FindsTwoPicturesInOneFrameAndAcceptsGreyAndBgra) {
   cv::cvtColor(photo, grey, cv::COLOR_BGR2GRAY);
   cv::cvtColor(photo, bgra, cv::COLOR_BGR2BGRA);
   for (const cv::Mat& frame : {photo, grey, bgra}) {
-    auto found = recognizer.Recognize(frame);
+    auto found = recognizer.Recognize(Pixels(frame));
     ASSERT_EQ(found.size(), 2u);
     std::sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.name < b.name; });
     EXPECT_EQ(found[0].name, "Chapter1");
@@ -80,39 +84,50 @@ TEST_F(Recognition, UnrelatedPicturesFindNothing) {
   const Quad quad{{{500, 150}, {780, 150}, {780, 523}, {500, 523}}};
   for (int seed = 20; seed < 24; ++seed) {
     SCOPED_TRACE(seed);
-    EXPECT_TRUE(recognizer.Recognize(Clutter(seed)).empty());
+    EXPECT_TRUE(recognizer.Recognize(Pixels(Clutter(seed))).empty());
     // A picture like the targets, but none of them.
-    EXPECT_TRUE(recognizer.Recognize(Photo(TargetPicture(seed), Clutter(seed), quad)).empty());
+    EXPECT_TRUE(recognizer.Recognize(Pixels(Photo(TargetPicture(seed), Clutter(seed), quad))).empty());
   }
-  EXPECT_TRUE(recognizer.Recognize(cv::Mat(kFrame, CV_8UC3, cv::Scalar(90, 90, 90))).empty());
-  EXPECT_TRUE(recognizer.Recognize(cv::Mat()).empty());
+  PixelImage flat(kFrame.width, kFrame.height, 3);
+  std::fill(flat.pixels.begin(), flat.pixels.end(), uint8_t(90));
+  EXPECT_TRUE(recognizer.Recognize(flat).empty());
+  EXPECT_TRUE(recognizer.Recognize(PixelImage()).empty());
+  PixelImage torn = Pixels(Photo(TargetPicture(2), Clutter(2), quad));
+  torn.pixels.resize(torn.pixels.size() / 2);  // fewer bytes than its size needs
+  EXPECT_TRUE(recognizer.Recognize(torn).empty());
 }
 
 TEST(RecognizerTargets, RefusesWhatCannotBeRecognisedAndReplacesByName) {
   ImageTargetRecognizer recognizer;
-  EXPECT_NE(recognizer.AddTarget("", TargetPicture(1)), "");
-  EXPECT_NE(recognizer.AddTarget("Empty", cv::Mat()), "");
-  EXPECT_NE(recognizer.AddTarget("Flat", cv::Mat(400, 300, CV_8UC3, cv::Scalar(200, 30, 30))), "");
-  EXPECT_NE(recognizer.AddTarget("Float", cv::Mat(400, 300, CV_32FC3, cv::Scalar(0.5, 0.5, 0.5))), "");
+  EXPECT_NE(recognizer.AddTarget("", Pixels(TargetPicture(1))), "");
+  EXPECT_NE(recognizer.AddTarget("Empty", PixelImage()), "");
+  EXPECT_NE(recognizer.AddTarget("Flat", Pixels(cv::Mat(400, 300, CV_8UC3, cv::Scalar(200, 30, 30)))), "");
+  PixelImage twoChannels = Pixels(TargetPicture(1));
+  twoChannels.channels = 2;
+  EXPECT_NE(recognizer.AddTarget("TwoChannels", twoChannels), "");
+  PixelImage torn = Pixels(TargetPicture(1));
+  torn.pixels.pop_back();
+  EXPECT_NE(recognizer.AddTarget("Torn", torn), "");
   EXPECT_NE(recognizer.AddTargetFile("Missing", "/nonexistent/picture.png"), "");
   EXPECT_NE(recognizer.AddTargetEncoded("Garbage", {0x89, 'P', 'N', 'G', 1, 2, 3}), "");
   EXPECT_NE(recognizer.AddTargetEncoded("Nothing", {}), "");
   EXPECT_EQ(recognizer.targetCount(), 0u);
 
   // A large picture is described smaller, but its corners stay in its own pixels.
-  ASSERT_EQ(recognizer.AddTarget("Chapter1", TargetPicture(7, {1200, 1600})), "");
+  ASSERT_EQ(recognizer.AddTarget("Chapter1", Pixels(TargetPicture(7, {1200, 1600}))), "");
   std::vector<uint8_t> png;
   ASSERT_TRUE(cv::imencode(".png", TargetPicture(1), png));
   ASSERT_EQ(recognizer.AddTargetEncoded("Chapter1", png), "");
   EXPECT_EQ(recognizer.targetCount(), 1u);
-  EXPECT_EQ(recognizer.TargetSize("Chapter1"), cv::Size(480, 640));
+  EXPECT_EQ(recognizer.TargetSize("Chapter1"), (PixelSize{480, 640}));
+  EXPECT_EQ(recognizer.TargetSize("Chapter2"), (PixelSize{0, 0}));
   const Quad quad{{{500, 150}, {780, 150}, {780, 523}, {500, 523}}};
-  EXPECT_TRUE(recognizer.Recognize(Photo(TargetPicture(7, {1200, 1600}), Clutter(3), quad)).empty());
-  EXPECT_EQ(recognizer.Recognize(Photo(TargetPicture(1), Clutter(3), quad)).size(), 1u);
+  EXPECT_TRUE(recognizer.Recognize(Pixels(Photo(TargetPicture(7, {1200, 1600}), Clutter(3), quad))).empty());
+  EXPECT_EQ(recognizer.Recognize(Pixels(Photo(TargetPicture(1), Clutter(3), quad))).size(), 1u);
 
   ImageTargetRecognizer big;
-  ASSERT_EQ(big.AddTarget("Poster", TargetPicture(7, {1200, 1600})), "");
-  const auto found = big.Recognize(Photo(TargetPicture(7, {1200, 1600}), Clutter(3), quad));
+  ASSERT_EQ(big.AddTarget("Poster", Pixels(TargetPicture(7, {1200, 1600}))), "");
+  const auto found = big.Recognize(Pixels(Photo(TargetPicture(7, {1200, 1600}), Clutter(3), quad)));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_LT(CornerError(found[0].corners, quad), kTolerance);
 }

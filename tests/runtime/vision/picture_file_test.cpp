@@ -45,20 +45,21 @@ TEST(PictureFile, DecodesEveryEncodingToTheSamePixelsAsOpenCv) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    const cv::Mat ours = DecodeBgrPicture(c.bytes, error);
-    ASSERT_FALSE(ours.empty()) << error;
+    const runtime::vision::PixelImage ours = DecodeBgrPicture(c.bytes, error);
+    ASSERT_TRUE(ours.valid()) << error;
     const cv::Mat theirs = cv::imdecode(c.bytes, cv::IMREAD_COLOR);
-    ASSERT_EQ(ours.type(), CV_8UC3);
-    ASSERT_EQ(ours.size(), theirs.size());
-    EXPECT_EQ(cv::norm(ours, theirs, cv::NORM_INF), 0);
+    ASSERT_EQ(ours.channels, 3);
+    ASSERT_EQ(cv::Size(ours.width, ours.height), theirs.size());
+    EXPECT_EQ(cv::norm(testkit::vision::ToMat(ours), theirs, cv::NORM_INF), 0);
   }
 
   // 16 bits a channel come down to 8 as libpng does it for textures, through the file's gamma
   // (linear when it names none), where OpenCV only drops the low byte.
   std::string error;
-  const cv::Mat ours = DecodeBgrPicture(Encoded(deep, ".png"), error);
-  ASSERT_EQ(ours.type(), CV_8UC3) << error;
-  EXPECT_EQ(ours.size(), bgr.size());
+  const runtime::vision::PixelImage ours = DecodeBgrPicture(Encoded(deep, ".png"), error);
+  ASSERT_TRUE(ours.valid()) << error;
+  EXPECT_EQ(ours.channels, 3);
+  EXPECT_EQ(cv::Size(ours.width, ours.height), bgr.size());
 }
 
 TEST(PictureFile, RefusesWhatIsNoWholePicture) {
@@ -87,7 +88,7 @@ TEST(PictureFile, RefusesWhatIsNoWholePicture) {
   const auto file = world.dataDir() / "picture.png";
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   error.clear();
-  EXPECT_EQ(ReadBgrPicture(file.string(), error).size(), cv::Size(64, 48)) << error;
+  EXPECT_EQ(ReadBgrPicture(file.string(), error).size(), (runtime::vision::PixelSize{64, 48})) << error;
   EXPECT_TRUE(runtime::vision::IsPictureFile(file.string()));
   EXPECT_FALSE(runtime::vision::IsPictureFile((world.dataDir() / "missing.png").string()));
 }

@@ -58,10 +58,11 @@ cv::Mat Clutter(int seed, cv::Size size) {
   return m;
 }
 
-cv::Mat Photo(const cv::Mat& picture, const cv::Mat& scene, const std::array<cv::Point2f, 4>& quad) {
+cv::Mat Photo(const cv::Mat& picture, const cv::Mat& scene, const runtime::vision::TargetCorners& quad) {
   const float w = float(picture.cols), h = float(picture.rows);
   const cv::Point2f from[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-  const cv::Point2f to[4] = {quad[0], quad[1], quad[2], quad[3]};
+  const cv::Point2f to[4] = {
+      {quad[0].x, quad[0].y}, {quad[1].x, quad[1].y}, {quad[2].x, quad[2].y}, {quad[3].x, quad[3].y}};
   const cv::Mat transform = cv::getPerspectiveTransform(from, to);
   cv::Mat warped, mask;
   cv::warpPerspective(picture, warped, transform, scene.size(), cv::INTER_LINEAR);
@@ -73,10 +74,21 @@ cv::Mat Photo(const cv::Mat& picture, const cv::Mat& scene, const std::array<cv:
   return photo;
 }
 
-double CornerError(const std::array<cv::Point2f, 4>& a, const std::array<cv::Point2f, 4>& b) {
+double CornerError(const runtime::vision::TargetCorners& a, const runtime::vision::TargetCorners& b) {
   double worst = 0;
-  for (int i = 0; i < 4; ++i) worst = std::max(worst, double(cv::norm(a[i] - b[i])));
+  for (int i = 0; i < 4; ++i) worst = std::max(worst, std::hypot(double(a[i].x) - b[i].x, double(a[i].y) - b[i].y));
   return worst;
+}
+
+runtime::vision::PixelImage Pixels(const cv::Mat& picture) {
+  CV_Assert(picture.depth() == CV_8U);
+  runtime::vision::PixelImage image(picture.cols, picture.rows, picture.channels());
+  picture.copyTo(cv::Mat(picture.rows, picture.cols, picture.type(), image.pixels.data()));
+  return image;
+}
+
+cv::Mat ToMat(const runtime::vision::PixelImage& image) {
+  return cv::Mat(image.height, image.width, CV_8UC(image.channels), const_cast<uint8_t*>(image.pixels.data())).clone();
 }
 
 }  // namespace testkit::vision
