@@ -99,6 +99,8 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
   const std::vector<RectTransform*>& rectChildren() const { return _rectChildren; }
 
  protected:
+  friend struct LayoutGroupAccess;  // the layout pass sets the children and totals it worked out
+
   RectTransform* rectTransform() const;
   void SetLayoutInputForAxis(float totalMin, float totalPreferred, float totalFlexible, int axis);
   // Where content of `requiredSpaceWithoutPadding` starts along `axis` under the alignment.

@@ -1,6 +1,7 @@
 #pragma once
 // Base of every engine object, and checked handles that read as empty once their
 // target is destroyed ("a destroyed object compares equal to null").
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +12,16 @@ namespace detail {
 struct Life {
   bool alive = true;
 };
+
+inline std::atomic<uint64_t> hierarchyGeneration{0};
+// Called wherever the hierarchy, an object's activity, its set of components or whether one of
+// them takes part (enabled, awoken, destroyed) changes.
+inline void HierarchyChanged() { hierarchyGeneration.fetch_add(1, std::memory_order_relaxed); }
 }  // namespace detail
+
+// Changes whenever the shape of the scenes may have changed (see detail::HierarchyChanged): a
+// cache of a tree's shape holds while it stays the same.
+inline uint64_t HierarchyGeneration() { return detail::hierarchyGeneration.load(std::memory_order_relaxed); }
 
 class Object {
  public:

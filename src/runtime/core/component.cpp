@@ -13,6 +13,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool value) {
   if (_enabled == value) return;
   _enabled = value;
+  detail::HierarchyChanged();
   if (!_gameObject || !_gameObject->activeInHierarchy() || !_awoken) return;
   if (value)
     DeliverEnable();
@@ -25,6 +26,7 @@ void Component::SetEnabled(bool value) {
 void Component::Wake() {
   if (!_awoken) {
     _awoken = true;
+    detail::HierarchyChanged();
     Awake();
   }
   DeliverEnable();

@@ -36,6 +36,7 @@ GameObject* GameObject::Create(std::string name, GameObject* parent) {
     if (!scene) throw std::logic_error("no active scene to create an object in");
     scene->AddRoot(std::move(owned));
   }
+  detail::HierarchyChanged();
   raw->UpdateActiveInHierarchy();
   return raw;
 }
@@ -67,6 +68,7 @@ void GameObject::SetParent(GameObject* parent) {
     Scene* scene = _scene ? _scene : CurrentWorld().creationScene();
     scene->AddRoot(std::move(owned));
   }
+  detail::HierarchyChanged();
   UpdateActiveInHierarchy();
 }
 
@@ -147,6 +149,7 @@ void GameObject::UpdateActiveInHierarchy() {
   const bool now = _activeSelf && parentActive;
   if (now == _activeInHierarchy) return;
   _activeInHierarchy = now;
+  detail::HierarchyChanged();
   if (now) {
     // Awake and OnEnable per component, then the children. A hook may add components
     // or change this object; the flags keep every hook to one call.
@@ -166,6 +169,7 @@ void GameObject::Attach(std::unique_ptr<Component> component, unsigned hooks) {
   c->_hooks = hooks;
   if (_components.empty()) _components.reserve(4);  // objects carry a few components: grown once
   _components.push_back(std::move(component));
+  detail::HierarchyChanged();
   World* w = World::Current();
   if ((hooks & HookCollider) && w) w->AddCollider(static_cast<Collider2D*>(c));
   if (_activeInHierarchy) c->Wake();  // otherwise it wakes when the object first becomes active

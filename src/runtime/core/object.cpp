@@ -15,6 +15,7 @@ Object::~Object() { _life->alive = false; }
 void Object::Destroy(Object* object) {
   if (!object || object->_destroyRequested || !object->_life->alive) return;
   object->_destroyRequested = true;
+  detail::HierarchyChanged();
   if (World* w = World::Current()) w->QueueDestroy(object);
 }
 

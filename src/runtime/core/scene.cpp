@@ -37,6 +37,7 @@ std::unique_ptr<GameObject> Scene::TakeRoot(GameObject* object) {
   if (it == _roots.end()) return nullptr;
   auto owned = std::move(*it);
   _roots.erase(it);
+  detail::HierarchyChanged();
   return owned;
 }
 
@@ -44,6 +45,7 @@ void Scene::AddRoot(std::unique_ptr<GameObject> object) {
   object->_parent = nullptr;
   object->SetSceneRecursive(this);
   _roots.push_back(std::move(object));
+  detail::HierarchyChanged();
 }
 
 void SceneManager::RegisterScene(const std::string& name, SceneBuilder builder) {

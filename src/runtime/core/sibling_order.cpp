@@ -25,6 +25,7 @@ void GameObject::SetSiblingIndex(int index) {
     std::rotate(list->begin() + from, list->begin() + from + 1, list->begin() + to + 1);
   else if (from > to)
     std::rotate(list->begin() + to, list->begin() + from, list->begin() + from + 1);
+  detail::HierarchyChanged();
 }
 
 }  // namespace engine

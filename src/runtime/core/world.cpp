@@ -441,6 +441,7 @@ void World::DestroyComponentNow(Component* c) {
   if (it != list.end()) {
     auto keep = std::move(*it);
     list.erase(it);
+    detail::HierarchyChanged();
   }
 }
 
@@ -449,6 +450,7 @@ void World::DestroyObjectNow(GameObject* go) {
   while (!go->_children.empty()) DestroyObjectNow(go->_children.back().get());
   while (!go->_components.empty()) DestroyComponentNow(go->_components.back().get());
   go->MarkDead();
+  detail::HierarchyChanged();
   std::unique_ptr<GameObject> owned;
   if (go->_parent) {
     auto& siblings = go->_parent->_children;

@@ -1,9 +1,10 @@
 // The layout pass: for each UI tree, calculations children first and placements parents first
 // (horizontal, then vertical), then every rect transform's local position from its anchors.
-// A root canvas keeps a flattened copy of its tree with the layout components of each object,
-// checked against the tree on every pass and rebuilt when the tree changed. With it it keeps the
-// values the last pass left (rects, layout settings, contents): a pass that finds them all
-// unchanged has nothing to do.
+// A root canvas keeps its tree flattened (flat_tree.h) while the hierarchy's generation stays
+// the same, and the flat pass redoes only what changed since the last one. A tree with a layout
+// component of another kind is laid out by the components' own calculations, from a copy of the
+// tree checked against it on every pass: a pass that finds the values the last one left (rects,
+// layout settings, contents) has nothing to do.
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -14,6 +15,8 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/ui_controls.h"
 #include "platform/screen_rects.h"
+#include "runtime/layout/flat_tree.h"
+#include "runtime/layout/layout_from_scratch.h"
 #include "runtime/layout/rect_math.h"
 #include "runtime/layout/text_metrics.h"
 
@@ -232,25 +235,7 @@ Vector2 OwnSize(const Node& n, Vector2 parentSize) {
   return Place(*n.rect, n.rect->anchoredPosition, parentSize, {0.5f, 0.5f}).size;
 }
 
-Vector2 ScreenUnitsFor(const GameObject& go) {
-  const Canvas* root = RootCanvasOf(go);
-  const float s = root ? root->scaleFactor() : 1.0f;
-  const Vector2 screen = ScreenPixels();
-  return {screen.x / s, screen.y / s};
-}
-
-// The parent's rectangle of the tree's top object, and its pivot.
-void TopParent(const GameObject& top, Vector2& size, Vector2& pivot) {
-  size = ScreenUnitsFor(top);
-  pivot = {0, 0};  // the screen's corner
-  if (!top.parent()) return;
-  pivot = {0.5f, 0.5f};
-  if (auto* pr = top.parent()->GetComponent<RectTransform>()) {
-    const Rect rect = pr->rect();
-    size = {rect.width, rect.height};
-    pivot = pr->pivot;
-  }
-}
+using flat::TopParent;
 
 void Control(Tree& tree, int axis, Vector2 topParentSize, std::vector<Vector2>& sizes) {
   // Sizes of the phase before no longer hold.
@@ -429,15 +414,14 @@ bool GatherSettings(Tree& tree, LayoutInputs& out) {
   return true;
 }
 
-void LayoutObject(GameObject* top) {
-  Canvas* canvas = top->GetComponent<Canvas>();
-  std::shared_ptr<Tree> tree;
-  if (canvas) tree = std::static_pointer_cast<Tree>(RectTransformAccess::cache(*canvas));
+// A tree with a layout component the flat pass does not know: the components calculate.
+void LayoutByComponents(GameObject* top, std::shared_ptr<Tree>* cache) {
+  std::shared_ptr<Tree> tree = cache ? *cache : nullptr;
   size_t index = 0;
   if (!tree || !Matches(*tree, top, index) || index != tree->nodes.size()) {
     tree = std::make_shared<Tree>();
     Build(*tree, top, -1);
-    if (canvas) RectTransformAccess::cache(*canvas) = tree;
+    if (cache) *cache = tree;
   } else if (tree->leftKnown) {
     GatherRects(*tree, tree->nowRects);
     if (tree->nowRects == tree->leftRects) {
@@ -455,7 +439,36 @@ void LayoutObject(GameObject* top) {
   LayoutTree(*tree, settingsKnown);
   GatherRects(*tree, tree->leftRects);
   // Only a cached tree is met again.
-  tree->leftKnown = canvas && settingsKnown;
+  tree->leftKnown = cache && settingsKnown;
+}
+
+// What a root canvas keeps of its tree between passes.
+struct CanvasLayout {
+  GameObject* top = nullptr;
+  uint64_t generation = 0;
+  std::unique_ptr<flat::FlatTree> flat;  // null when the components calculate
+  std::shared_ptr<Tree> components;
+};
+
+void LayoutObject(GameObject* top) {
+  Canvas* canvas = top->GetComponent<Canvas>();
+  if (!canvas) {
+    LayoutByComponents(top, nullptr);
+    return;
+  }
+  std::shared_ptr<void>& slot = RectTransformAccess::cache(*canvas);
+  if (!slot) slot = std::make_shared<CanvasLayout>();
+  auto* layout = static_cast<CanvasLayout*>(slot.get());
+  const uint64_t generation = HierarchyGeneration();
+  if (!layout->top || layout->top != top || layout->generation != generation) {
+    layout->top = top;
+    layout->generation = generation;
+    layout->flat = flat::BuildFlatTree(*top);
+  }
+  if (layout->flat)
+    flat::RunFlatPass(*layout->flat);
+  else
+    LayoutByComponents(top, &layout->components);
 }
 
 bool IsUiNode(const GameObject& go) { return go.GetComponent<RectTransform>() || go.GetComponent<Canvas>(); }
@@ -489,6 +502,23 @@ bool PassRectChildren(const GameObject& go, std::vector<RectTransform*>& out) {
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
   if (rect.gameObject()) LayoutObject(rect.gameObject());
 }
+
+void flat::TopParent(const GameObject& top, Vector2& size, Vector2& pivot) {
+  const Canvas* root = RootCanvasOf(top);
+  const float s = root ? root->scaleFactor() : 1.0f;
+  const Vector2 screen = ScreenPixels();
+  size = {screen.x / s, screen.y / s};
+  pivot = {0, 0};  // the screen's corner
+  if (!top.parent()) return;
+  pivot = {0.5f, 0.5f};
+  if (auto* pr = top.parent()->GetComponent<RectTransform>()) {
+    const Rect rect = pr->rect();
+    size = {rect.width, rect.height};
+    pivot = pr->pivot;
+  }
+}
+
+void LayoutFromScratch(GameObject& top) { LayoutByComponents(&top, nullptr); }
 
 void Canvas::ForceUpdateCanvases() {
   for (Scene* scene : SceneManager::loadedScenes())
