@@ -84,6 +84,7 @@ struct ContentWatch {
   const void* pointer = nullptr;
   uint32_t a = 0, b = 0;
   std::string text;
+  int element = -1;  // the object's one layout element taking part, if it has one
 };
 
 // Of an object's layout elements (its layout elements and its group), in component order.
@@ -105,6 +106,14 @@ struct Node {
   int content = -1;                             // its picture's or label's watch
   uint32_t elementsBegin = 0, elementsEnd = 0;  // in FlatTree::elementRefs
   uint32_t fittersBegin = 0, fittersEnd = 0;    // in FlatTree::fitters, in component order
+};
+
+// A root canvas and the scaler its scale follows from.
+struct CanvasWatch {
+  int node = 0;
+  Canvas* canvas = nullptr;
+  const CanvasScaler* scaler = nullptr;
+  Words<5> last{};
 };
 
 // A rect watch: the objects whose fields are compared on every pass.
@@ -129,8 +138,8 @@ struct FlatTree {
   std::vector<GroupWatch> groups;
   std::vector<FitterWatch> fitters;
   std::vector<ContentWatch> contents;
-  std::vector<int> rootCanvases;  // nodes
-  bool laidOut = false;           // a pass has run since it was built
+  std::vector<CanvasWatch> canvases;
+  bool laidOut = false;  // a pass has run since it was built
 
   // Per node.
   std::vector<Left> left;
@@ -145,6 +154,9 @@ struct FlatTree {
 
   // Steps to redo this pass, and objects the pass changed (their new values are next pass's input).
   NodeBits calc[2], control[2], place, carry, dirty;
+  // Of the objects whose placement step runs: those whose own inputs changed, and those whose
+  // group's placement of them must be redone (a group's step may run for its children only).
+  NodeBits own[2], child[2];
 };
 
 // The flat form of the tree at `top`, or null when a component of it is one the flat pass does

@@ -107,12 +107,22 @@ struct Builder {
       n.rootCanvas = rootCanvas;
       if (rootCanvas) {
         n.canvas = go->GetComponent<Canvas>();
-        tree.rootCanvases.push_back(index);
+        tree.canvases.push_back({index, n.canvas, go->GetComponent<CanvasScaler>(), {}});
         if (!n.rect) supported = false;
       }
       // A group or a fitter works on its own rect transform.
       if (!n.rect && (n.group >= 0 || n.fittersEnd != n.fittersBegin)) supported = false;
       if (n.rect) tree.rects.push_back({n.rect, go, index});
+      if (n.content >= 0) {
+        int element = -1, live = 0;
+        for (uint32_t k = n.elementsBegin; k < n.elementsEnd; ++k) {
+          const ElementRef ref = tree.elementRefs[k];
+          if (ref.isGroup || !tree.elements[static_cast<size_t>(ref.index)].live) continue;
+          element = ref.index;
+          ++live;
+        }
+        tree.contents[static_cast<size_t>(n.content)].element = live == 1 ? element : -1;
+      }
     }
     for (size_t i = 0; i < go->children().size(); ++i) Add(go->children()[i].get(), index);
     tree.nodes[index].end = static_cast<int>(tree.nodes.size());
@@ -139,6 +149,8 @@ std::unique_ptr<FlatTree> BuildFlatTree(GameObject& top) {
     tree->sizes[a].resize(count);
     tree->calc[a].Resize(count);
     tree->control[a].Resize(count);
+    tree->own[a].Resize(count);
+    tree->child[a].Resize(count);
   }
   tree->finalSize.resize(count);
   tree->finalPivot.resize(count);

@@ -210,9 +210,10 @@ struct Pass {
       }
     }
     for (ContentWatch& w : t.contents)
-      if (w.live && Rescan(w)) dirty.Set(w.node);
+      if (w.live && !Overridden(w) && Rescan(w)) dirty.Set(w.node);
     // The pass sets a root canvas's scale at the top of a scene.
-    for (int i : t.rootCanvases) {
+    for (const CanvasWatch& w : t.canvases) {
+      const int i = w.node;
       const GameObject* go = t.nodes[static_cast<size_t>(i)].go;
       const float s = t.scale[static_cast<size_t>(i)];
       if (!go->parent() &&
@@ -221,27 +222,67 @@ struct Pass {
     }
   }
 
+  // Whether the object's layout element decides its preferred sizes over its content's: a
+  // higher priority with both set. A content's minimum is always 0, so nothing of the content
+  // can change the result then; a calculation that runs reads the content itself.
+  bool Overridden(const ContentWatch& w) const {
+    if (w.element < 0) return false;
+    const Words<8>& e = t.elements[static_cast<size_t>(w.element)].last;
+    return static_cast<int>(e[7]) > 0 && std::bit_cast<float>(e[3]) >= 0 && std::bit_cast<float>(e[4]) >= 0;
+  }
+
   // Redoes the steps of a changed object and those of its parent, which reads it.
   void MarkChanged(int i) {
     for (int a = 0; a < 2; ++a) {
       t.calc[a].Set(i);
-      t.control[a].Set(i);
+      MarkOwn(i, a);
     }
     t.place.Set(i);
     const int p = t.nodes[static_cast<size_t>(i)].parent;
     if (p < 0) return;
     for (int a = 0; a < 2; ++a) {
       t.calc[a].Set(p);
-      t.control[a].Set(p);
+      MarkForParent(i, a);
     }
   }
 
-  void MarkChildren(NodeBits& bits, int i) {
+  // The object's own step along `axis` reads something new.
+  void MarkOwn(int i, int axis) {
+    t.control[axis].Set(i);
+    t.own[axis].Set(i);
+  }
+
+  // Its parent's group must place it again along `axis`.
+  void MarkForParent(int i, int axis) {
+    const int p = t.nodes[static_cast<size_t>(i)].parent;
+    if (p < 0) return;
+    t.control[axis].Set(p);
+    t.child[axis].Set(i);
+  }
+
+  void MarkChildren(int i, int axis) {
     const Node& n = t.nodes[static_cast<size_t>(i)];
-    for (int c = i + 1; c < n.end; c = t.nodes[static_cast<size_t>(c)].end) bits.Set(c);
+    for (int c = i + 1; c < n.end; c = t.nodes[static_cast<size_t>(c)].end) MarkOwn(c, axis);
+  }
+
+  void MarkChildrenPlaced(int i) {
+    const Node& n = t.nodes[static_cast<size_t>(i)];
+    for (int c = i + 1; c < n.end; c = t.nodes[static_cast<size_t>(c)].end) t.place.Set(c);
   }
 
   // ---------------------------------------------------------------- calculations
+
+  // Whether a content size fitter of the object reads its sizes along `axis`.
+  bool FitsToSizes(const Node& n, int axis) const {
+    for (uint32_t k = n.fittersBegin; k < n.fittersEnd; ++k) {
+      const FitterWatch& w = t.fitters[k];
+      if (!w.live || w.aspect) continue;
+      const auto& fitter = static_cast<const ContentSizeFitter&>(*w.fitter);
+      if ((axis == 0 ? fitter.horizontalFit : fitter.verticalFit) != ContentSizeFitter::FitMode::Unconstrained)
+        return true;
+    }
+    return false;
+  }
 
   bool Ignores(int i) const {
     const Node& n = t.nodes[static_cast<size_t>(i)];
@@ -357,8 +398,8 @@ struct Pass {
     rects.clear();
     for (int c : g.children) rects.push_back(t.nodes[static_cast<size_t>(c)].rect);
     t.calc[1].Set(i);
-    t.control[0].Set(i);
-    t.control[1].Set(i);
+    MarkOwn(i, 0);
+    MarkOwn(i, 1);
   }
 
   float ContentValue(const Node& n, int i, int axis) const {
@@ -433,7 +474,8 @@ struct Pass {
         CalculateLine(g, axis);
       if (full || !SameBits(before, g.totals[axis])) {
         for (int p = 0; p < 3; ++p) LayoutGroupAccess::totals(*g.group, p)[axis] = g.totals[axis].v[p];
-        t.control[axis].Set(i);
+        // Only a row's placement along its own direction reads the totals.
+        if (g.kind != GroupKind::Grid && (g.kind == GroupKind::Vertical) == (axis == 1)) MarkOwn(i, axis);
       }
     }
     if (!n.rect) return;
@@ -441,10 +483,10 @@ struct Pass {
     Sizes& was = t.sizes[axis][static_cast<size_t>(i)];
     if (!full && SameBits(now, was)) return;
     was = now;
-    t.control[axis].Set(i);  // a fitter reads its own sizes
+    if (FitsToSizes(n, axis)) MarkOwn(i, axis);
     if (n.parent >= 0) {
       t.calc[axis].Set(n.parent);
-      t.control[axis].Set(n.parent);
+      MarkForParent(i, axis);
     }
   }
 
@@ -455,7 +497,7 @@ struct Pass {
     RectFields& was = t.in[axis][static_cast<size_t>(c)];
     if (!full && SameBits(next, was)) return;
     was = next;
-    t.control[axis].Set(c);
+    MarkOwn(c, axis);
   }
 
   float StartOffsetIn(const LayoutGroup& g, int axis, float requiredSpaceWithoutPadding, float available) const {
@@ -469,7 +511,9 @@ struct Pass {
     return axis == 0 ? (a % 3) * 0.5f : (a / 3) * 0.5f;
   }
 
-  void PlaceLine(const GroupWatch& g, int axis, Vector2 own) {
+  // `onlyMarked`: the group's own inputs are those of the last pass; of its children, only those
+  // marked need placing where each child's place depends on that child alone.
+  void PlaceLine(const GroupWatch& g, int axis, Vector2 own, bool onlyMarked) {
     const auto& line = static_cast<const HorizontalOrVerticalLayoutGroup&>(*g.group);
     const bool isVertical = g.kind == GroupKind::Vertical;
     const float size = own[axis];
@@ -484,6 +528,7 @@ struct Pass {
       const float innerSize = size - (axis == 0 ? line.padding.horizontal() : line.padding.vertical());
       for (int k = 0; k < count; ++k) {
         const int c = childAt(k);
+        if (onlyMarked && !t.child[axis].Test(c)) continue;
         RectFields next = Base(c, axis);
         float min, preferred, flexible;
         ChildSizes(c, axis, controlSize, forceExpand, next, min, preferred, flexible);
@@ -650,6 +695,18 @@ struct Pass {
     const size_t at = static_cast<size_t>(i);
     const Node& n = t.nodes[at];
     if (!n.active) return;
+    if (!full && !t.own[axis].Test(i)) {
+      // Only children asked: the object's own step gives what it gave.
+      if (n.group >= 0 && t.groups[static_cast<size_t>(n.group)].live) {
+        const GroupWatch& g = t.groups[static_cast<size_t>(n.group)];
+        const Vector2 own = SizeIn(t.out[axis][at], t.parentSize[axis][at]);
+        if (g.kind == GroupKind::Grid)
+          PlaceGrid(g, axis, own);
+        else
+          PlaceLine(g, axis, own, true);
+      }
+      return;
+    }
     const Vector2 parentSize = n.parent < 0 ? t.topSize : t.size[axis][static_cast<size_t>(n.parent)];
     RectFields r{};
     Vector2 size = parentSize;
@@ -662,7 +719,7 @@ struct Pass {
         if (g.kind == GroupKind::Grid)
           PlaceGrid(g, axis, SizeIn(r, parentSize));
         else
-          PlaceLine(g, axis, SizeIn(r, parentSize));
+          PlaceLine(g, axis, SizeIn(r, parentSize), false);
       }
       size = SizeIn(r, parentSize);
     }
@@ -674,15 +731,15 @@ struct Pass {
     t.parentSize[axis][at] = parentSize;
     t.out[axis][at] = r;
     t.size[axis][at] = size;
-    if (sizeChanged) MarkChildren(t.control[axis], i);
+    if (sizeChanged) MarkChildren(i, axis);
     if (axis == 0) {
       // The vertical steps read the width and the rect as placed along x.
       if (parentSizeChanged || rectChanged) t.calc[1].Set(i);
       if (rectChanged) {
-        t.control[1].Set(i);
+        MarkOwn(i, 1);
         if (n.parent >= 0) {
           t.calc[1].Set(n.parent);
-          t.control[1].Set(n.parent);
+          MarkForParent(i, 1);
         }
       }
       return;
@@ -738,7 +795,7 @@ struct Pass {
     const bool changed = full || !SameBits(size, t.finalSize[at]) || !SameBits(pivot, t.finalPivot[at]);
     t.finalSize[at] = size;
     t.finalPivot[at] = pivot;
-    if (changed) MarkChildren(t.place, i);
+    if (changed) MarkChildrenPlaced(i);
   }
 
   // ---------------------------------------------------------------- the pass
@@ -753,6 +810,7 @@ struct Pass {
       for (int a = 0; a < 2; ++a) {
         t.calc[a].SetAll(count);
         t.control[a].SetAll(count);
+        t.own[a].SetAll(count);
       }
       t.place.SetAll(count);
     } else {
@@ -765,6 +823,8 @@ struct Pass {
       for (int i = t.control[a].Next(0); i >= 0; i = t.control[a].Next(i + 1)) Control(i, a);
       t.calc[a].ClearAll();
       t.control[a].ClearAll();
+      t.own[a].ClearAll();
+      t.child[a].ClearAll();
     }
     for (int i = t.place.Next(0); i >= 0; i = t.place.Next(i + 1)) Place(i);
     t.place.ClearAll();
@@ -773,20 +833,37 @@ struct Pass {
 
 }  // namespace
 
+// A canvas scaler's settings; the scale follows from them and the screen.
+Words<5> Read(const CanvasScaler* scaler) {
+  if (!scaler) return {};
+  return {static_cast<uint32_t>(scaler->uiScaleMode) + 1, Bits(scaler->referenceResolution.x),
+          Bits(scaler->referenceResolution.y), Bits(scaler->matchWidthOrHeight), Bits(scaler->scaleFactor)};
+}
+
 void RunFlatPass(FlatTree& tree) {
-  Vector2 topSize, topPivot;
-  TopParent(*tree.nodes.front().go, topSize, topPivot);
   const Vector2 screen = ScreenPixels();
-  bool full = !tree.laidOut || !SameBits(topSize, tree.topSize) || !SameBits(topPivot, tree.topPivot) ||
-              !SameBits(screen, tree.screen);
-  for (int i : tree.rootCanvases) {
-    const Canvas* canvas = tree.nodes[static_cast<size_t>(i)].canvas;
-    const float s = canvas ? canvas->scaleFactor() : 1.0f;
-    if (Bits(s) != Bits(tree.scale[static_cast<size_t>(i)])) {
-      tree.scale[static_cast<size_t>(i)] = s;
+  bool full = !tree.laidOut || !SameBits(screen, tree.screen);
+  for (CanvasWatch& w : tree.canvases) {
+    const Words<5> now = Read(w.scaler);
+    if (!full && now == w.last) continue;
+    w.last = now;
+    const float s = w.canvas ? w.canvas->scaleFactor() : 1.0f;
+    if (Bits(s) != Bits(tree.scale[static_cast<size_t>(w.node)])) {
+      tree.scale[static_cast<size_t>(w.node)] = s;
       full = true;
     }
   }
+  Vector2 topSize, topPivot;
+  const Node& top = tree.nodes.front();
+  if (!top.go->parent() && top.rootCanvas) {
+    // The screen, in the canvas's units, from its corner.
+    const float s = tree.scale.front();
+    topSize = {screen.x / s, screen.y / s};
+    topPivot = {0, 0};
+  } else {
+    TopParent(*top.go, topSize, topPivot);
+  }
+  full = full || !SameBits(topSize, tree.topSize) || !SameBits(topPivot, tree.topPivot);
   tree.topSize = topSize;
   tree.topPivot = topPivot;
   tree.screen = screen;
