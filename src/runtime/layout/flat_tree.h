@@ -52,6 +52,7 @@ using Words = std::array<uint32_t, N>;
 struct ElementWatch {
   LayoutElement* element = nullptr;
   int node = 0;
+  int content = -1;  // its object's picture or label, when it is the object's one layout element
   bool live = false;
   Words<8> last{};  // ignoreLayout, the six sizes, priority
 };
@@ -138,6 +139,7 @@ struct FlatTree {
   std::vector<GroupWatch> groups;
   std::vector<FitterWatch> fitters;
   std::vector<ContentWatch> contents;
+  std::vector<int> contentsAlone;  // those without one layout element of their own
   std::vector<CanvasWatch> canvases;
   bool laidOut = false;  // a pass has run since it was built
 
@@ -157,6 +159,7 @@ struct FlatTree {
   // Of the objects whose placement step runs: those whose own inputs changed, and those whose
   // group's placement of them must be redone (a group's step may run for its children only).
   NodeBits own[2], child[2];
+  NodeBits regroup;  // groups whose children's choice to be left out changed
 };
 
 // The flat form of the tree at `top`, or null when a component of it is one the flat pass does

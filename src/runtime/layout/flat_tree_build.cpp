@@ -54,7 +54,7 @@ struct Builder {
         rootCanvas = rootCanvas || canvas->isRootCanvas();
       } else if (auto* e = dynamic_cast<LayoutElement*>(c)) {
         tree.elementRefs.push_back({false, static_cast<int>(tree.elements.size())});
-        tree.elements.push_back({e, index, Live(*e), {}});
+        tree.elements.push_back({e, index, -1, Live(*e), {}});
       } else if (auto* g = dynamic_cast<LayoutGroup*>(c)) {
         GroupKind kind = GroupKind::Horizontal;
         if (dynamic_cast<HorizontalLayoutGroup*>(g))
@@ -121,7 +121,12 @@ struct Builder {
           element = ref.index;
           ++live;
         }
-        tree.contents[static_cast<size_t>(n.content)].element = live == 1 ? element : -1;
+        if (live == 1) {
+          tree.contents[static_cast<size_t>(n.content)].element = element;
+          tree.elements[static_cast<size_t>(element)].content = n.content;
+        } else {
+          tree.contentsAlone.push_back(n.content);
+        }
       }
     }
     for (size_t i = 0; i < go->children().size(); ++i) Add(go->children()[i].get(), index);
@@ -155,6 +160,7 @@ std::unique_ptr<FlatTree> BuildFlatTree(GameObject& top) {
   tree->finalSize.resize(count);
   tree->finalPivot.resize(count);
   tree->place.Resize(count);
+  tree->regroup.Resize(count);
   tree->carry.Resize(count);
   tree->dirty.Resize(count);
   return tree;

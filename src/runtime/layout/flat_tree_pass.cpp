@@ -127,8 +127,15 @@ Words<2> Read(const FitterWatch& w) {
   return {static_cast<uint32_t>(f.horizontalFit), static_cast<uint32_t>(f.verticalFit)};
 }
 
+// Whether a layout element's values (as Read gives them) decide its object's preferred sizes over
+// the content's: a higher priority with both set. A content's minimum is always 0, so nothing of
+// the content can change the result then; a calculation that runs reads the content itself.
+bool Overrides(const Words<8>& e) {
+  return static_cast<int>(e[7]) > 0 && std::bit_cast<float>(e[3]) >= 0 && std::bit_cast<float>(e[4]) >= 0;
+}
+
 // Whether the content's values changed, taking the new ones.
-bool Rescan(ContentWatch& w) {
+bool Changed(ContentWatch& w) {
   const void* pointer = nullptr;
   uint32_t a = 0, b = 0;
   switch (w.kind) {
@@ -167,6 +174,10 @@ bool Rescan(ContentWatch& w) {
   return true;
 }
 
+void Rescan(ContentWatch& w, NodeBits& dirty) {
+  if (w.live && Changed(w)) dirty.Set(w.node);
+}
+
 struct Pass {
   FlatTree& t;
   bool full;
@@ -192,9 +203,19 @@ struct Pass {
     }
     // Components that take no part change nothing; taking part again changes the generation.
     for (ElementWatch& w : t.elements) {
-      if (!w.live || !Differs(*w.element, w.last)) continue;
-      w.last = Read(*w.element);
+      if (!w.live) continue;
+      // The object's content is looked at here, while its element is at hand.
+      if (!Differs(*w.element, w.last)) {
+        if (w.content >= 0 && !Overrides(w.last)) Rescan(t.contents[static_cast<size_t>(w.content)], dirty);
+        continue;
+      }
+      const Words<8> now = Read(*w.element);
+      // Whether it is left out decides which children its parent's group lays out.
+      const int parent = t.nodes[static_cast<size_t>(w.node)].parent;
+      if (now[0] != w.last[0] && parent >= 0) t.regroup.Set(parent);
+      w.last = now;
       dirty.Set(w.node);
+      if (w.content >= 0 && !Overrides(w.last)) Rescan(t.contents[static_cast<size_t>(w.content)], dirty);
     }
     for (GroupWatch& w : t.groups) {
       if (!w.live || !Differs(w)) continue;
@@ -209,8 +230,7 @@ struct Pass {
         dirty.Set(w.node);
       }
     }
-    for (ContentWatch& w : t.contents)
-      if (w.live && !Overridden(w) && Rescan(w)) dirty.Set(w.node);
+    for (int k : t.contentsAlone) Rescan(t.contents[static_cast<size_t>(k)], dirty);
     // The pass sets a root canvas's scale at the top of a scene.
     for (const CanvasWatch& w : t.canvases) {
       const int i = w.node;
@@ -220,15 +240,6 @@ struct Pass {
           !(Bits(go->localScale.x) == Bits(s) && Bits(go->localScale.y) == Bits(s) && go->localScale.z == 1))
         dirty.Set(i);
     }
-  }
-
-  // Whether the object's layout element decides its preferred sizes over its content's: a
-  // higher priority with both set. A content's minimum is always 0, so nothing of the content
-  // can change the result then; a calculation that runs reads the content itself.
-  bool Overridden(const ContentWatch& w) const {
-    if (w.element < 0) return false;
-    const Words<8>& e = t.elements[static_cast<size_t>(w.element)].last;
-    return static_cast<int>(e[7]) > 0 && std::bit_cast<float>(e[3]) >= 0 && std::bit_cast<float>(e[4]) >= 0;
   }
 
   // Redoes the steps of a changed object and those of its parent, which reads it.
@@ -466,7 +477,7 @@ struct Pass {
     if (!n.active) return;
     if (n.group >= 0 && t.groups[static_cast<size_t>(n.group)].live) {
       GroupWatch& g = t.groups[static_cast<size_t>(n.group)];
-      if (axis == 0) CollectChildren(g, i);
+      if (axis == 0 && (full || t.regroup.Test(i))) CollectChildren(g, i);
       const Sizes before = g.totals[axis];
       if (g.kind == GroupKind::Grid)
         CalculateGrid(g, i, axis);
@@ -805,7 +816,10 @@ struct Pass {
     Scan();
     t.dirty.Merge(t.carry);
     t.carry.ClearAll();
-    if (!full && !t.dirty.Any()) return;
+    if (!full && !t.dirty.Any()) {
+      t.regroup.ClearAll();
+      return;
+    }
     if (full) {
       for (int a = 0; a < 2; ++a) {
         t.calc[a].SetAll(count);
@@ -826,6 +840,7 @@ struct Pass {
       t.own[a].ClearAll();
       t.child[a].ClearAll();
     }
+    t.regroup.ClearAll();
     for (int i = t.place.Next(0); i >= 0; i = t.place.Next(i + 1)) Place(i);
     t.place.ClearAll();
   }
