@@ -186,8 +186,15 @@ struct Pass {
 
   // Marks the objects whose values differ from what the last pass left, and takes them.
   void Scan() {
+    constexpr ptrdiff_t kAhead = 8;  // the objects lie apart: their lines are asked for ahead
     NodeBits& dirty = t.dirty;
-    for (const RectWatch& w : t.rects) {
+    const RectWatch* const rectsEnd = t.rects.data() + t.rects.size();
+    for (const RectWatch* at = t.rects.data(); at != rectsEnd; ++at) {
+      if (rectsEnd - at > kAhead) {
+        __builtin_prefetch(reinterpret_cast<const char*>(at[kAhead].rect) + 128);
+        __builtin_prefetch(&at[kAhead].go->localPosition);
+      }
+      const RectWatch& w = *at;
       const RectTransform& r = *w.rect;
       const Vector2 local{w.go->localPosition.x, w.go->localPosition.y};
       Left& was = t.left[static_cast<size_t>(w.node)];
@@ -202,7 +209,10 @@ struct Pass {
       }
     }
     // Components that take no part change nothing; taking part again changes the generation.
-    for (ElementWatch& w : t.elements) {
+    ElementWatch* const elementsEnd = t.elements.data() + t.elements.size();
+    for (ElementWatch* at = t.elements.data(); at != elementsEnd; ++at) {
+      if (elementsEnd - at > kAhead) __builtin_prefetch(&at[kAhead].element->minWidth);
+      ElementWatch& w = *at;
       if (!w.live) continue;
       // The object's content is looked at here, while its element is at hand.
       if (!Differs(*w.element, w.last)) {
@@ -756,11 +766,19 @@ struct Pass {
       return;
     }
     if (n.rect && !SameBits(r, t.left[at].rect)) {
+      if (ReadAtStart(t.left[at].rect, r)) t.carry.Set(i);
       WriteRect(*n.rect, r);
       t.left[at].rect = r;
-      t.carry.Set(i);
       t.place.Set(i);
     }
+  }
+
+  // Whether the object ends this pass with other values than it started with in a field the
+  // steps read, so that the next pass starts from values this one did not see. No step reads the
+  // anchored position: the placement reads it at the end.
+  static bool ReadAtStart(const RectFields& start, const RectFields& end) {
+    return !SameBits(start.anchorMin, end.anchorMin) || !SameBits(start.anchorMax, end.anchorMax) ||
+           !SameBits(start.sizeDelta, end.sizeDelta) || !SameBits(start.pivot, end.pivot);
   }
 
   // ---------------------------------------------------------------- local positions
@@ -789,6 +807,7 @@ struct Pass {
       RectFields& f = t.left[at].rect;
       const Vector2 anchored = RectTransformAccess::EffectiveAnchoredPosition(r);
       if (!SameBits(anchored, f.anchoredPosition)) {
+        // Moved by code: its group's next step places it back.
         f.anchoredPosition = anchored;
         r.anchoredPosition = anchored;
         t.carry.Set(i);
