@@ -77,7 +77,9 @@ void BM_LayoutPass1000Controls(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutPass1000Controls);
 
-// A frame after one picture asked for another width: the whole tree is laid out again.
+// A frame after one picture asked for another width: the pass finds it among the 1 000 controls
+// and redoes what the change reaches (the picture's row, and the column's totals and its place
+// for that row).
 void BM_LayoutPassAfterAChange1000Controls(benchmark::State& state) {
   View view;
   ui::LayoutNow();

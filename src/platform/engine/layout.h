@@ -69,7 +69,8 @@ class ILayoutController {
 // Sizes its own object (fitters); runs before the groups on the same object.
 class ILayoutSelfController : public ILayoutController {};
 
-class LayoutElement final : public Component, public ILayoutElement {
+// Aligned as RectTransform is, for the same reason.
+class alignas(64) LayoutElement final : public Component, public ILayoutElement {
  public:
   bool ignoreLayout = false;  // the parent's group leaves this object where it is
   float minWidth = -1, minHeight = -1;

@@ -11,7 +11,9 @@
 
 namespace engine {
 
-class RectTransform final : public Component {
+// Aligned to a cache line: the layout pass compares its fields with the last pass's on every
+// frame, and they then sit in one line.
+class alignas(64) RectTransform final : public Component {
  public:
   enum class Axis { Horizontal = 0, Vertical = 1 };
   enum class Edge { Left, Right, Top, Bottom };

@@ -5,6 +5,7 @@
 // arrays and redoes only the steps a difference reaches (see flat_tree_pass.cpp).
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ static_assert(sizeof(RectFields) == 10 * sizeof(float));
 
 RectFields ReadRect(const RectTransform& r);
 void WriteRect(RectTransform& r, const RectFields& f);
-bool SameBits(const RectFields& a, const RectFields& b);
+inline bool SameBits(const RectFields& a, const RectFields& b) { return std::memcmp(&a, &b, sizeof(RectFields)) == 0; }
 
 // Min, preferred, flexible.
 struct Sizes {
@@ -64,7 +65,8 @@ struct GroupWatch {
   bool live = false;
   Words<19> last{};
   // What the pass worked out for it.
-  std::vector<int> children;  // the nodes it lays out
+  std::vector<int> children;         // the nodes it lays out
+  std::vector<Sizes> childSizes[2];  // their sizes, side by side for its steps
   Sizes totals[2];
 };
 
@@ -117,17 +119,18 @@ struct CanvasWatch {
   Words<5> last{};
 };
 
+// What the pass left in an object: its rect transform's fields and its local position.
+struct Left {
+  RectFields rect;
+  Vector2 local;
+};
+
 // A rect watch: the objects whose fields are compared on every pass.
 struct RectWatch {
   RectTransform* rect;
   GameObject* go;
   int node;
-};
-
-// What the pass left in an object: its rect transform's fields and its local position.
-struct Left {
-  RectFields rect;
-  Vector2 local;
+  Left left;  // beside the pointers, as the scan reads both
 };
 
 struct FlatTree {
@@ -144,9 +147,10 @@ struct FlatTree {
   bool laidOut = false;  // a pass has run since it was built
 
   // Per node.
-  std::vector<Left> left;
+  std::vector<int> rectOf;    // its rect watch, when it has a rect transform
   std::vector<float> scale;   // a root canvas's scale factor
   std::vector<int> placedBy;  // the group node that lays it out, or -1
+  std::vector<int> slot;      // its place among that group's children
   // Each step's input and output rects, the parent size it saw and the size it gave.
   std::vector<RectFields> in[2], out[2];
   std::vector<Vector2> parentSize[2], size[2];

@@ -20,8 +20,6 @@ void WriteRect(RectTransform& r, const RectFields& f) {
   r.pivot = f.pivot;
 }
 
-bool SameBits(const RectFields& a, const RectFields& b) { return std::memcmp(&a, &b, sizeof(RectFields)) == 0; }
-
 namespace {
 
 bool Live(const Component& c) { return c.isActiveAndEnabled(); }
@@ -33,6 +31,7 @@ struct Builder {
   void Add(GameObject* go, int parent) {
     const int index = static_cast<int>(tree.nodes.size());
     tree.nodes.emplace_back();
+    tree.rectOf.push_back(-1);
     {
       Node& n = tree.nodes.back();
       n.go = go;
@@ -112,7 +111,10 @@ struct Builder {
       }
       // A group or a fitter works on its own rect transform.
       if (!n.rect && (n.group >= 0 || n.fittersEnd != n.fittersBegin)) supported = false;
-      if (n.rect) tree.rects.push_back({n.rect, go, index});
+      if (n.rect) {
+        tree.rectOf[static_cast<size_t>(index)] = static_cast<int>(tree.rects.size());
+        tree.rects.push_back({n.rect, go, index, {}});
+      }
       if (n.content >= 0) {
         int element = -1, live = 0;
         for (uint32_t k = n.elementsBegin; k < n.elementsEnd; ++k) {
@@ -143,9 +145,9 @@ std::unique_ptr<FlatTree> BuildFlatTree(GameObject& top) {
   builder.Add(&top, -1);
   if (!builder.supported) return nullptr;
   const int count = static_cast<int>(tree->nodes.size());
-  tree->left.resize(count);
   tree->scale.assign(count, 1.0f);
   tree->placedBy.assign(count, -1);
+  tree->slot.assign(count, 0);
   for (int a = 0; a < 2; ++a) {
     tree->in[a].resize(count);
     tree->out[a].resize(count);

@@ -188,16 +188,16 @@ struct Pass {
   void Scan() {
     constexpr ptrdiff_t kAhead = 8;  // the objects lie apart: their lines are asked for ahead
     NodeBits& dirty = t.dirty;
-    const RectWatch* const rectsEnd = t.rects.data() + t.rects.size();
-    for (const RectWatch* at = t.rects.data(); at != rectsEnd; ++at) {
+    RectWatch* const rectsEnd = t.rects.data() + t.rects.size();
+    for (RectWatch* at = t.rects.data(); at != rectsEnd; ++at) {
       if (rectsEnd - at > kAhead) {
         __builtin_prefetch(reinterpret_cast<const char*>(at[kAhead].rect) + 128);
         __builtin_prefetch(&at[kAhead].go->localPosition);
       }
-      const RectWatch& w = *at;
+      RectWatch& w = *at;
       const RectTransform& r = *w.rect;
       const Vector2 local{w.go->localPosition.x, w.go->localPosition.y};
-      Left& was = t.left[static_cast<size_t>(w.node)];
+      Left& was = w.left;
       const uint64_t diff = (Bits(r.anchorMin) ^ Bits(was.rect.anchorMin)) |
                             (Bits(r.anchorMax) ^ Bits(was.rect.anchorMax)) |
                             (Bits(r.anchoredPosition) ^ Bits(was.rect.anchoredPosition)) |
@@ -316,19 +316,21 @@ struct Pass {
     return false;
   }
 
+  // What the last pass left in an object with a rect transform (and the scan took since).
+  Left& LeftOf(int i) const { return t.rects[static_cast<size_t>(t.rectOf[static_cast<size_t>(i)])].left; }
+
   // A child's rect as the step of `axis` finds it: as it started (x), or as placed along x (y).
   const RectFields& Base(int c, int axis) const {
-    return axis == 0 ? t.left[static_cast<size_t>(c)].rect : t.out[0][static_cast<size_t>(c)];
+    return axis == 0 ? LeftOf(c).rect : t.out[0][static_cast<size_t>(c)];
   }
 
-  void ChildSizes(int c, int axis, bool controlSize, bool forceExpand, const RectFields& base, float& min,
-                  float& preferred, float& flexible) const {
+  static void ChildSizes(const Sizes& s, int axis, bool controlSize, bool forceExpand, const RectFields& base,
+                         float& min, float& preferred, float& flexible) {
     if (!controlSize) {
       min = base.sizeDelta[axis];
       preferred = min;
       flexible = 0;
     } else {
-      const Sizes& s = t.sizes[axis][static_cast<size_t>(c)];
       min = s.v[0];
       preferred = std::max(min, s.v[1]);
       flexible = s.v[2];
@@ -344,9 +346,10 @@ struct Pass {
     const bool forceExpand = axis == 0 ? line.childForceExpandWidth : line.childForceExpandHeight;
     float totalMin = combinedPadding, totalPreferred = combinedPadding, totalFlexible = 0;
     const bool alongOtherAxis = isVertical ^ (axis == 1);
-    for (int c : g.children) {
+    for (size_t k = 0; k < g.children.size(); ++k) {
       float min, preferred, flexible;
-      ChildSizes(c, axis, controlSize, forceExpand, Base(c, axis), min, preferred, flexible);
+      ChildSizes(g.childSizes[axis][k], axis, controlSize, forceExpand, Base(g.children[k], axis), min, preferred,
+                 flexible);
       if (alongOtherAxis) {
         totalMin = std::max(min + combinedPadding, totalMin);
         totalPreferred = std::max(preferred + combinedPadding, totalPreferred);
@@ -415,6 +418,13 @@ struct Pass {
     for (int c : g.children) t.placedBy[static_cast<size_t>(c)] = -1;
     for (int c : now) t.placedBy[static_cast<size_t>(c)] = i;
     g.children = std::move(now);
+    for (int a = 0; a < 2; ++a) {
+      g.childSizes[a].resize(g.children.size());
+      for (size_t k = 0; k < g.children.size(); ++k) {
+        t.slot[static_cast<size_t>(g.children[k])] = static_cast<int>(k);
+        g.childSizes[a][k] = t.sizes[a][static_cast<size_t>(g.children[k])];
+      }
+    }
     auto& rects = LayoutGroupAccess::children(*g.group);
     rects.clear();
     for (int c : g.children) rects.push_back(t.nodes[static_cast<size_t>(c)].rect);
@@ -504,6 +514,11 @@ struct Pass {
     Sizes& was = t.sizes[axis][static_cast<size_t>(i)];
     if (!full && SameBits(now, was)) return;
     was = now;
+    if (const int p = t.placedBy[static_cast<size_t>(i)]; p >= 0) {
+      GroupWatch& g = t.groups[static_cast<size_t>(t.nodes[static_cast<size_t>(p)].group)];
+      const size_t k = static_cast<size_t>(t.slot[static_cast<size_t>(i)]);
+      if (k < g.childSizes[axis].size() && g.children[k] == i) g.childSizes[axis][k] = now;
+    }
     if (FitsToSizes(n, axis)) MarkOwn(i, axis);
     if (n.parent >= 0) {
       t.calc[axis].Set(n.parent);
@@ -543,16 +558,15 @@ struct Pass {
     const float alignmentOnAxis = Alignment(line, axis);
     const bool alongOtherAxis = isVertical ^ (axis == 1);
     const int count = static_cast<int>(g.children.size());
-    auto childAt = [&](int k) { return g.children[static_cast<size_t>(line.reverseArrangement ? count - 1 - k : k)]; };
+    auto indexAt = [&](int k) { return static_cast<size_t>(line.reverseArrangement ? count - 1 - k : k); };
 
     if (alongOtherAxis) {
       const float innerSize = size - (axis == 0 ? line.padding.horizontal() : line.padding.vertical());
-      for (int k = 0; k < count; ++k) {
-        const int c = childAt(k);
-        if (onlyMarked && !t.child[axis].Test(c)) continue;
+      auto place = [&](size_t index) {
+        const int c = g.children[index];
         RectFields next = Base(c, axis);
         float min, preferred, flexible;
-        ChildSizes(c, axis, controlSize, forceExpand, next, min, preferred, flexible);
+        ChildSizes(g.childSizes[axis][index], axis, controlSize, forceExpand, next, min, preferred, flexible);
         const float required = std::clamp(innerSize, min, std::max(min, flexible > 0 ? size : preferred));
         const float start = StartOffsetIn(line, axis, required, size);
         if (controlSize) {
@@ -562,7 +576,16 @@ struct Pass {
           SetInset(next, axis, start + offsetInCell, next.sizeDelta[axis]);
         }
         Store(c, axis, next);
+      };
+      if (onlyMarked) {
+        // Each child's place depends on that child alone.
+        const int self = g.node;
+        const int end = t.nodes[static_cast<size_t>(self)].end;
+        for (int c = t.child[axis].Next(self + 1); c >= 0 && c < end; c = t.child[axis].Next(c + 1))
+          if (t.placedBy[static_cast<size_t>(c)] == self) place(static_cast<size_t>(t.slot[static_cast<size_t>(c)]));
+        return;
       }
+      for (int k = 0; k < count; ++k) place(indexAt(k));
       return;
     }
 
@@ -580,10 +603,11 @@ struct Pass {
     float minMaxLerp = 0;
     if (total.v[0] != total.v[1]) minMaxLerp = std::clamp((size - total.v[0]) / (total.v[1] - total.v[0]), 0.0f, 1.0f);
     for (int k = 0; k < count; ++k) {
-      const int c = childAt(k);
+      const size_t index = indexAt(k);
+      const int c = g.children[index];
       RectFields next = Base(c, axis);
       float min, preferred, flexible;
-      ChildSizes(c, axis, controlSize, forceExpand, next, min, preferred, flexible);
+      ChildSizes(g.childSizes[axis][index], axis, controlSize, forceExpand, next, min, preferred, flexible);
       const float childSize = Lerp(min, preferred, minMaxLerp) + flexible * itemFlexibleMultiplier;
       if (controlSize) {
         SetInset(next, axis, pos, childSize);
@@ -732,7 +756,7 @@ struct Pass {
     RectFields r{};
     Vector2 size = parentSize;
     if (n.rect) {
-      r = t.placedBy[at] >= 0 ? t.in[axis][at] : (axis == 0 ? t.left[at].rect : t.out[0][at]);
+      r = t.placedBy[at] >= 0 ? t.in[axis][at] : (axis == 0 ? LeftOf(i).rect : t.out[0][at]);
       for (uint32_t k = n.fittersBegin; k < n.fittersEnd; ++k)
         if (t.fitters[k].live) Fit(t.fitters[k], i, axis, parentSize, r);
       if (n.group >= 0 && t.groups[static_cast<size_t>(n.group)].live) {
@@ -747,36 +771,39 @@ struct Pass {
     if (n.rootCanvas) size = ScreenUnits(i);
 
     const bool parentSizeChanged = full || !SameBits(parentSize, t.parentSize[axis][at]);
-    const bool rectChanged = full || !SameBits(r, t.out[axis][at]);
-    const bool sizeChanged = full || !SameBits(size, t.size[axis][at]);
+    const RectFields before = t.out[axis][at];
+    const bool rectChanged = full || !SameBits(r, before);
+    const bool ownSizeChanged = full || !SameBits(size, t.size[axis][at]);
     t.parentSize[axis][at] = parentSize;
     t.out[axis][at] = r;
     t.size[axis][at] = size;
-    if (sizeChanged) MarkChildren(i, axis);
+    if (ownSizeChanged) MarkChildren(i, axis);
     if (axis == 0) {
-      // The vertical steps read the width and the rect as placed along x.
-      if (parentSizeChanged || rectChanged) t.calc[1].Set(i);
+      // The vertical steps start from the rect as placed along x; the calculations read its
+      // width and size, not its anchored position.
+      const bool sizeChanged = rectChanged && (full || DiffersBeyondPosition(before, r));
+      if (parentSizeChanged || sizeChanged) t.calc[1].Set(i);
       if (rectChanged) {
         MarkOwn(i, 1);
         if (n.parent >= 0) {
-          t.calc[1].Set(n.parent);
+          if (sizeChanged) t.calc[1].Set(n.parent);
           MarkForParent(i, 1);
         }
       }
       return;
     }
-    if (n.rect && !SameBits(r, t.left[at].rect)) {
-      if (ReadAtStart(t.left[at].rect, r)) t.carry.Set(i);
+    if (n.rect && !SameBits(r, LeftOf(i).rect)) {
+      if (DiffersBeyondPosition(LeftOf(i).rect, r)) t.carry.Set(i);
       WriteRect(*n.rect, r);
-      t.left[at].rect = r;
+      LeftOf(i).rect = r;
       t.place.Set(i);
     }
   }
 
-  // Whether the object ends this pass with other values than it started with in a field the
-  // steps read, so that the next pass starts from values this one did not see. No step reads the
-  // anchored position: the placement reads it at the end.
-  static bool ReadAtStart(const RectFields& start, const RectFields& end) {
+  // Whether two rects differ in a field the steps read: all but the anchored position, which only
+  // the placement reads. An object that ends a pass so against how it started is looked at again
+  // next pass, which starts from values this one did not see.
+  static bool DiffersBeyondPosition(const RectFields& start, const RectFields& end) {
     return !SameBits(start.anchorMin, end.anchorMin) || !SameBits(start.anchorMax, end.anchorMax) ||
            !SameBits(start.sizeDelta, end.sizeDelta) || !SameBits(start.pivot, end.pivot);
   }
@@ -793,7 +820,7 @@ struct Pass {
     if (n.rootCanvas) {
       const float s = t.scale[at];
       size = ScreenUnits(i);
-      pivot = t.left[at].rect.pivot;
+      pivot = LeftOf(i).rect.pivot;
       if (!go->parent()) {
         // A screen-space canvas: world units are screen pixels, y upwards.
         go->localPosition = {t.screen.x * pivot.x, t.screen.y * pivot.y, go->localPosition.z};
@@ -801,10 +828,10 @@ struct Pass {
       }
       RectTransformAccess::placedLocal(*n.rect) = go->localPosition;
       RectTransformAccess::placed(*n.rect) = true;
-      t.left[at].local = {go->localPosition.x, go->localPosition.y};
+      LeftOf(i).local = {go->localPosition.x, go->localPosition.y};
     } else if (n.rect) {
       RectTransform& r = *n.rect;
-      RectFields& f = t.left[at].rect;
+      RectFields& f = LeftOf(i).rect;
       const Vector2 anchored = RectTransformAccess::EffectiveAnchoredPosition(r);
       if (!SameBits(anchored, f.anchoredPosition)) {
         // Moved by code: its group's next step places it back.
@@ -818,7 +845,7 @@ struct Pass {
       go->localPosition.y = parentSize.y * (refY - parentPivot.y) + anchored.y;
       RectTransformAccess::placedLocal(r) = go->localPosition;
       RectTransformAccess::placed(r) = true;
-      t.left[at].local = {go->localPosition.x, go->localPosition.y};
+      LeftOf(i).local = {go->localPosition.x, go->localPosition.y};
       size = SizeIn(f, parentSize);
       pivot = f.pivot;
     }
