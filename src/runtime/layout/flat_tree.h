@@ -145,6 +145,7 @@ struct FlatTree {
   std::vector<int> contentsAlone;  // those without one layout element of their own
   std::vector<CanvasWatch> canvases;
   bool laidOut = false;  // a pass has run since it was built
+  bool rescale = false;  // a scaler may have started or stopped taking part
 
   // Per node.
   std::vector<int> rectOf;    // its rect watch, when it has a rect transform
@@ -170,7 +171,12 @@ struct FlatTree {
 // not know (the caller then runs the components' own calculations).
 std::unique_ptr<FlatTree> BuildFlatTree(GameObject& top);
 
-// Lays the tree out. The caller checks the generation first and builds again when it changed.
+// What decides a tree's flat form: its objects in order with their activity and child counts,
+// and their components with whether each takes part. While it stays the same a flat tree holds,
+// whatever else in the scenes changed the generation.
+void ShapeOf(const GameObject& top, std::vector<uintptr_t>& out);
+
+// Lays the tree out. The caller checks the generation first, and the shape when it changed.
 void RunFlatPass(FlatTree& tree);
 
 // The size and pivot of the rectangle the tree's top object sits in (the screen's, in its

@@ -138,6 +138,17 @@ struct Builder {
 
 }  // namespace
 
+void ShapeOf(const GameObject& top, std::vector<uintptr_t>& out) {
+  // Objects are aligned to more than 4 bytes: the flags go in the pointers' low bits.
+  out.push_back(reinterpret_cast<uintptr_t>(&top) | (top.activeInHierarchy() ? 1u : 0u) |
+                (top.IsDestroyRequested() ? 2u : 0u));
+  out.push_back(top.children().size());
+  out.push_back(top.components().size());
+  for (const auto& c : top.components())
+    out.push_back(reinterpret_cast<uintptr_t>(c.get()) | (Live(*c) ? 1u : 0u) | (c->IsDestroyRequested() ? 2u : 0u));
+  for (const auto& child : top.children()) ShapeOf(*child, out);
+}
+
 std::unique_ptr<FlatTree> BuildFlatTree(GameObject& top) {
   auto tree = std::make_unique<FlatTree>();
   tree->generation = HierarchyGeneration();

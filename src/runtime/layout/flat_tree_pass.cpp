@@ -906,7 +906,7 @@ void RunFlatPass(FlatTree& tree) {
   bool full = !tree.laidOut || !SameBits(screen, tree.screen);
   for (CanvasWatch& w : tree.canvases) {
     const Words<5> now = Read(w.scaler);
-    if (!full && now == w.last) continue;
+    if (!full && !tree.rescale && now == w.last) continue;
     w.last = now;
     const float s = w.canvas ? w.canvas->scaleFactor() : 1.0f;
     if (Bits(s) != Bits(tree.scale[static_cast<size_t>(w.node)])) {
@@ -925,6 +925,7 @@ void RunFlatPass(FlatTree& tree) {
     TopParent(*top.go, topSize, topPivot);
   }
   full = full || !SameBits(topSize, tree.topSize) || !SameBits(topPivot, tree.topPivot);
+  tree.rescale = false;
   tree.topSize = topSize;
   tree.topPivot = topPivot;
   tree.screen = screen;

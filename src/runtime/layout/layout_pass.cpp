@@ -446,6 +446,7 @@ void LayoutByComponents(GameObject* top, std::shared_ptr<Tree>* cache) {
 struct CanvasLayout {
   GameObject* top = nullptr;
   uint64_t generation = 0;
+  std::vector<uintptr_t> shape, shapeNow;
   std::unique_ptr<flat::FlatTree> flat;  // null when the components calculate
   std::shared_ptr<Tree> components;
 };
@@ -460,10 +461,18 @@ void LayoutObject(GameObject* top) {
   if (!slot) slot = std::make_shared<CanvasLayout>();
   auto* layout = static_cast<CanvasLayout*>(slot.get());
   const uint64_t generation = HierarchyGeneration();
-  if (!layout->top || layout->top != top || layout->generation != generation) {
+  if (layout->top != top || layout->generation != generation) {
+    // Something changed somewhere: this tree is built again only when its own shape did.
+    layout->shapeNow.clear();
+    flat::ShapeOf(*top, layout->shapeNow);
+    if (layout->top != top || layout->shapeNow != layout->shape) {
+      layout->flat = flat::BuildFlatTree(*top);
+      std::swap(layout->shape, layout->shapeNow);
+    } else if (layout->flat) {
+      layout->flat->rescale = true;
+    }
     layout->top = top;
     layout->generation = generation;
-    layout->flat = flat::BuildFlatTree(*top);
   }
   if (layout->flat)
     flat::RunFlatPass(*layout->flat);

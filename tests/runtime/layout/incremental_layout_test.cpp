@@ -178,7 +178,7 @@ class IncrementalLayoutTest : public LayoutTest {
     auto at = [k](Twin& t) { return t.objects[static_cast<size_t>(k)]; };
     auto rect = [at](Twin& t) { return at(t)->GetComponent<RectTransform>(); };
     const float v = r.Size(false);
-    switch (r.Int(0, 15)) {
+    switch (r.Int(0, 16)) {
       case 0: Both([&](Twin& t) { rect(t)->sizeDelta.x = v; }); return "width";
       case 1: Both([&](Twin& t) { rect(t)->sizeDelta.y = v; }); return "height";
       case 2: {
@@ -290,6 +290,10 @@ class IncrementalLayoutTest : public LayoutTest {
         runtime::SetScreenSize(wide ? 1920 : 1080, wide ? 1080 : 1920);
         return "screen";
       }
+      case 15:
+        // A change elsewhere in the scene: the trees keep their shape.
+        GameObject::Create("Elsewhere")->SetActive(false);
+        return "elsewhere";
       default: return "nothing";
     }
   }
