@@ -1,6 +1,7 @@
 #pragma once
 // The framework's state, one per engine: database, navigation, queue, visible popups and
 // the notifications.
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
@@ -20,6 +21,11 @@ struct State {
   engine::Event<const ViewMessage&> viewMessages;
   engine::Event<const std::string&> gameEvents;
   engine::Event<const PopupNotification&> popupNotifications;
+  // Every view of the loaded scenes in scene order, as of hierarchy generation viewsGeneration:
+  // a navigation reaction hides and shows many views without walking the scenes for each.
+  std::vector<engine::Handle<UIView>> views;
+  uint64_t viewsGeneration = 0;
+  bool viewsKnown = false;
 };
 
 State& state();

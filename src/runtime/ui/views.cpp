@@ -194,12 +194,29 @@ void PopupDatabase::Clear() { detail::state().popups.clear(); }
 
 // ---------------------------------------------------------------- views
 
-std::vector<UIView*> Views::Find(const std::string& category, const std::string& name) {
-  std::vector<UIView*> out;
+namespace {
+
+// The views of the loaded scenes in scene order, walked again only once the hierarchy changed
+// (an object or component made, moved, activated or destroyed; a scene loaded or unloaded).
+const std::vector<engine::Handle<UIView>>& LoadedViews() {
+  detail::State& s = detail::state();
+  const uint64_t generation = engine::HierarchyGeneration();
+  if (s.viewsKnown && s.viewsGeneration == generation) return s.views;
+  s.views.clear();
   for (engine::Scene* scene : engine::SceneManager::loadedScenes())
     for (auto& root : scene->rootObjects())
-      for (UIView* v : root->GetComponentsInChildren<UIView>(true))
-        if (v->viewCategory == category && v->viewName == name) out.push_back(v);
+      for (UIView* v : root->GetComponentsInChildren<UIView>(true)) s.views.emplace_back(v);
+  s.viewsGeneration = generation;
+  s.viewsKnown = true;
+  return s.views;
+}
+
+}  // namespace
+
+std::vector<UIView*> Views::Find(const std::string& category, const std::string& name) {
+  std::vector<UIView*> out;
+  for (const engine::Handle<UIView>& view : LoadedViews())
+    if (UIView* v = view.Get(); v && v->viewCategory == category && v->viewName == name) out.push_back(v);
   return out;
 }
 

@@ -314,6 +314,45 @@ TEST_F(UiViewsTest, StartHiddenViewsAreFoundAndShownByName) {
   EXPECT_EQ(trace, (std::vector<std::string>{"show Main/Onboarding", "shown Main/Onboarding"}));
 }
 
+// Views are found as the scenes stand at each call: made, renamed, reordered or destroyed
+// since the last call, and in scene order when several share a name.
+TEST_F(UiViewsTest, FindSeesEveryChangeSinceTheLastCall) {
+  auto names = [](const std::vector<ui::UIView*>& views) {
+    std::vector<std::string> out;
+    for (auto* v : views) out.push_back(v->gameObject()->name());
+    return out;
+  };
+  auto* first = MakeView("Main", "Menu", true);
+  EXPECT_EQ(names(ui::Views::Find("Main", "Menu")), (std::vector<std::string>{"Menu"}));
+  EXPECT_TRUE(ui::Views::Find("Main", "Other").empty());
+
+  // A second one under an inactive parent, made after the last call.
+  auto* parent = GameObject::Create("Parent");
+  parent->SetActive(false);
+  auto* second = MakeView("Main", "Menu", true);
+  second->gameObject()->set_name("Second");
+  second->gameObject()->SetParent(parent);
+  EXPECT_EQ(names(ui::Views::Find("Main", "Menu")), (std::vector<std::string>{"Menu", "Second"}));
+  parent->SetAsFirstSibling();
+  EXPECT_EQ(names(ui::Views::Find("Main", "Menu")), (std::vector<std::string>{"Second", "Menu"}));
+
+  // A renamed view answers to its new name at once.
+  first->viewName = "Other";
+  EXPECT_EQ(names(ui::Views::Find("Main", "Other")), (std::vector<std::string>{"Menu"}));
+  EXPECT_EQ(names(ui::Views::Find("Main", "Menu")), (std::vector<std::string>{"Second"}));
+
+  // Destroyed at the end of the frame: gone from then on.
+  Object::Destroy(parent);
+  w.Step();
+  EXPECT_TRUE(ui::Views::Find("Main", "Menu").empty());
+  EXPECT_EQ(ui::Views::Find("Main", "Other").size(), 1u);
+
+  // An unloaded scene takes its views along.
+  w.LoadEmptyScene("Next");
+  w.Step();
+  EXPECT_TRUE(ui::Views::Find("Main", "Other").empty());
+}
+
 // A new engine starts with no database and no navigation.
 TEST(UiContent, FolderLoadsBothFilesIntoAFreshEngine) {
   testkit::TestWorld w;
