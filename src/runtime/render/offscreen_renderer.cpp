@@ -19,7 +19,8 @@ OffscreenRenderer::OffscreenRenderer(int width, int height, const std::string& f
     throw std::runtime_error(std::string("cannot make the software renderer: ") + SDL_GetError());
   }
   try {
-    _ui = std::make_unique<UiRenderer>(_renderer, fontPath);
+    _canvas = std::make_unique<SdlDrawTarget>(_renderer, fontPath);
+    _ui = std::make_unique<UiRenderer>(*_canvas);
   } catch (...) {
     SDL_DestroyRenderer(_renderer);
     SDL_FreeSurface(_surface);
@@ -28,7 +29,8 @@ OffscreenRenderer::OffscreenRenderer(int width, int height, const std::string& f
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
-  _ui.reset();  // its textures belong to the renderer
+  _ui.reset();
+  _canvas.reset();  // its textures belong to the renderer
   SDL_DestroyRenderer(_renderer);
   SDL_FreeSurface(_surface);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/ui_controls.h"
+#include "runtime/render/sdl_draw_target.h"
 #include "runtime/render/ui_renderer.h"
 
 namespace runtime {
@@ -30,6 +31,7 @@ class OffscreenRenderer {
  private:
   SDL_Surface* _surface = nullptr;
   SDL_Renderer* _renderer = nullptr;
+  std::unique_ptr<SdlDrawTarget> _canvas;
   std::unique_ptr<UiRenderer> _ui;
 };
 

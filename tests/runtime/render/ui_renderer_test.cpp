@@ -253,7 +253,7 @@ TEST_F(RenderTest, PicturesOfPackagedContentAndOfABundleDrawTheirPixels) {
   }
   // One decoded copy per picture, however often it is drawn.
   Draw();
-  EXPECT_EQ(screen->ui().textures().textureCount(), 2u);
+  EXPECT_EQ(screen->ui().target().pictureCount(), 2u);
 }
 
 TEST_F(RenderTest, ASpriteNamedByAPictureFileDrawsItsPixelsAndABrokenOneItsOutline) {
@@ -456,11 +456,11 @@ TEST_F(RenderTest, TextureCopiesGoWithTheirOwners) {
   auto* raw = Control("Raw", canvas, {0, 0}, {200, 200})->AddComponent<RawImage>();
   raw->texture = texture;
   Draw();
-  EXPECT_EQ(screen->ui().textures().textureCount(), 1u);
+  EXPECT_EQ(screen->ui().target().pictureCount(), 1u);
   raw->texture.reset();
   texture.reset();
   Draw();
-  EXPECT_EQ(screen->ui().textures().textureCount(), 0u);
+  EXPECT_EQ(screen->ui().target().pictureCount(), 0u);
 }
 
 TEST(Screenshot, WritesAPngOfTheSurface) {
