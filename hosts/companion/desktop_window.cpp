@@ -103,7 +103,9 @@ std::string DesktopWindow::Start(HostContext& host) {
   // positions come in the canvas's pixels.
   SDL_RenderSetLogicalSize(_renderer, host.options.screenWidth, host.options.screenHeight);
   try {
-    _canvas = std::make_unique<runtime::SdlDrawTarget>(_renderer, runtime::FindCyrillicFont());
+    runtime::DrawLog log{[](const std::string& text) { engine::Debug::LogWarning(text); },
+                         [](const std::string& text) { engine::Debug::LogError(text); }};
+    _canvas = std::make_unique<runtime::SdlDrawTarget>(_renderer, runtime::FindCyrillicFont(), std::move(log));
     _ui = std::make_unique<runtime::UiRenderer>(*_canvas);
   } catch (const std::exception& e) { return e.what(); }
   _overlay = std::make_unique<DeveloperOverlay>(_window, _renderer, host);

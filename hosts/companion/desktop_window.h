@@ -10,7 +10,7 @@
 
 #include "hosts/companion/companion_host.h"
 #include "runtime/devices/system_url_opener.h"
-#include "runtime/render/sdl_draw_target.h"
+#include "runtime/render/sdl/sdl_draw_target.h"
 #include "runtime/render/ui_renderer.h"
 
 namespace engine {

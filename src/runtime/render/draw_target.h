@@ -3,6 +3,7 @@
 // pictures it is given. Only plain values cross, so a back-end can live in a module of its own.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -43,6 +44,11 @@ struct TextStyle {
 };
 
 }  // namespace draw
+
+// Where a back-end says what it could not draw.
+struct DrawLog {
+  std::function<void(const std::string&)> warning, error;
+};
 
 class DrawTarget {
  public:

@@ -1,4 +1,4 @@
-#include "runtime/render/sdl_draw_target.h"
+#include "runtime/render/sdl/sdl_draw_target.h"
 
 namespace runtime {
 
@@ -11,8 +11,8 @@ SDL_FRect ToSdl(draw::Box b) { return {b.x, b.y, b.w, b.h}; }
 
 }  // namespace
 
-SdlDrawTarget::SdlDrawTarget(SDL_Renderer* renderer, std::string fontPath)
-    : _renderer(renderer), _textures(renderer), _text(renderer, _textures, std::move(fontPath)) {}
+SdlDrawTarget::SdlDrawTarget(SDL_Renderer* renderer, std::string fontPath, DrawLog log)
+    : _renderer(renderer), _textures(renderer, std::move(log)), _text(renderer, _textures, std::move(fontPath)) {}
 
 void SdlDrawTarget::Clear(draw::Rgba color) {
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);

@@ -16,7 +16,7 @@ namespace runtime {
 
 class TextureCache {
  public:
-  explicit TextureCache(SDL_Renderer* renderer) : _renderer(renderer) {}
+  TextureCache(SDL_Renderer* renderer, DrawLog log) : _renderer(renderer), _log(std::move(log)) {}
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -46,6 +46,7 @@ class TextureCache {
   SDL_Texture* Upload(const draw::Picture& picture, SDL_Texture* reuse);
 
   SDL_Renderer* _renderer;
+  DrawLog _log;
   std::map<uint64_t, Uploaded> _textures;
   std::map<std::string, SDL_Texture*> _files;
   std::set<std::string> _unreadable;

@@ -1,11 +1,10 @@
-#include "runtime/render/texture_cache.h"
+#include "runtime/render/sdl/texture_cache.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "platform/engine/debug.h"
 #include "runtime/web/image_decoder.h"
 
 namespace runtime {
@@ -23,7 +22,7 @@ SDL_Texture* TextureCache::Upload(const draw::Picture& picture, SDL_Texture* reu
   if (!reuse) {
     reuse = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!reuse) {
-      engine::Debug::LogError(std::string("Cannot make a texture: ") + SDL_GetError());
+      if (_log.error) _log.error(std::string("Cannot make a texture: ") + SDL_GetError());
       return nullptr;
     }
     SDL_SetTextureBlendMode(reuse, SDL_BLENDMODE_BLEND);
@@ -75,7 +74,7 @@ SDL_Texture* TextureCache::OfFile(const std::string& path) {
   }
   if (!error.empty()) {
     if (t) SDL_DestroyTexture(t);
-    engine::Debug::LogWarning("Cannot read the picture " + path + ": " + error);
+    if (_log.warning) _log.warning("Cannot read the picture " + path + ": " + error);
     _unreadable.insert(path);
     return nullptr;
   }
