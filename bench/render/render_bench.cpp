@@ -1,5 +1,6 @@
 // One frame of a busy view drawn offscreen at 1080 x 1920 against filling the same rects with
 // one colour in a flat loop over the surface.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -13,6 +14,8 @@
 #include "runtime/layout/screen_size.h"
 #include "runtime/render/font_locator.h"
 #include "runtime/render/offscreen_renderer.h"
+#include "runtime/render/render_module.h"
+#include "runtime/render/sdl/sdl_offscreen_canvas.h"
 #include "tests/support/world/test_world.h"
 
 using namespace engine;
@@ -102,6 +105,7 @@ struct BusyView {
     drawn.push_back(popup->gameObject()->Find("Overlay"));
     drawn.push_back(popup->gameObject()->Find("Container"));
 
+    runtime::InstallCanvasFactory(&runtime::LinkedCanvasFactory());
     screen = std::make_unique<runtime::OffscreenRenderer>(1080, 1920, runtime::FindCyrillicFont());
     ui::LayoutNow();
   }
@@ -112,7 +116,7 @@ void BM_DrawBusyViewFrame(benchmark::State& state) {
   view.screen->DrawFrame();  // text and textures cached, as on every frame after the first
   for (auto _ : state) {
     view.screen->DrawFrame();
-    benchmark::DoNotOptimize(view.screen->surface()->pixels);
+    benchmark::DoNotOptimize(view.screen->pixels().pixels);
     benchmark::ClobberMemory();
   }
   state.counters["frame_ms"] =
@@ -128,7 +132,8 @@ void BM_FillSameRectsFlat(benchmark::State& state) {
     const Rect r = ui::ScreenRectOf(*go);
     rects.push_back({int(r.x), int(r.y), int(r.width), int(r.height)});
   }
-  SDL_Surface* s = view.screen->surface();
+  // A surface of the canvas's size and layout.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
   const Uint32 colour = SDL_MapRGB(s->format, 200, 120, 40);
   for (auto _ : state) {
     SDL_FillRect(s, nullptr, 0);
@@ -136,6 +141,7 @@ void BM_FillSameRectsFlat(benchmark::State& state) {
     benchmark::DoNotOptimize(s->pixels);
     benchmark::ClobberMemory();
   }
+  SDL_FreeSurface(s);
 }
 BENCHMARK(BM_FillSameRectsFlat)->Unit(benchmark::kMillisecond);
 

@@ -184,7 +184,7 @@ class Actions {
         _offscreen = std::make_unique<runtime::OffscreenRenderer>(w, h, runtime::FindCyrillicFont());
       PlaceUnplacedControls();
       _offscreen->DrawFrame();
-      runtime::SavePng(_offscreen->surface(), file);
+      runtime::SavePng(_offscreen->pixels(), file);
     } catch (const std::exception& e) { return e.what(); }
     engine::Debug::Log("Screenshot written to " + file);
     return {};
@@ -383,9 +383,9 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     runtime::Mp4Recorder recorderService(world);
     recorderService.SetMicrophone(&microphone);
     recorderService.SetFrameSupplier([&screenService](runtime::FrameView& frame) {
-      SDL_Surface* drawn = screenService.DrawnFrame();
-      if (!drawn || drawn->pitch != drawn->w * 4) return false;
-      frame = {static_cast<const uint8_t*>(drawn->pixels), drawn->w, drawn->h, runtime::PixelLayout::Bgra, false};
+      const runtime::PixelView* drawn = screenService.DrawnFrame();
+      if (!drawn || drawn->pitch != drawn->width * 4) return false;
+      frame = {drawn->pixels, drawn->width, drawn->height, runtime::PixelLayout::Bgra, false};
       return true;
     });
     runtime::HeadlessMediaShare shareService;

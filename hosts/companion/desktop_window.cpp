@@ -103,7 +103,10 @@ std::string DesktopWindow::Start(HostContext& host) {
   // positions come in the canvas's pixels.
   SDL_RenderSetLogicalSize(_renderer, host.options.screenWidth, host.options.screenHeight);
   try {
-    _ui = std::make_unique<runtime::UiRenderer>(_renderer, runtime::FindCyrillicFont());
+    runtime::DrawLog log{[](const std::string& text) { engine::Debug::LogWarning(text); },
+                         [](const std::string& text) { engine::Debug::LogError(text); }};
+    _canvas = std::make_unique<runtime::SdlDrawTarget>(_renderer, runtime::FindCyrillicFont(), std::move(log));
+    _ui = std::make_unique<runtime::UiRenderer>(*_canvas);
   } catch (const std::exception& e) { return e.what(); }
   _overlay = std::make_unique<DeveloperOverlay>(_window, _renderer, host);
   OpenSoundDevice(host);
@@ -143,6 +146,7 @@ void DesktopWindow::Stop() {
   _openerSub = -1;
   _overlay.reset();
   _ui.reset();
+  _canvas.reset();  // its textures belong to the renderer
   if (_renderer) SDL_DestroyRenderer(_renderer);
   if (_window) SDL_DestroyWindow(_window);
   _renderer = nullptr;

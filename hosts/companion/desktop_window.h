@@ -10,6 +10,7 @@
 
 #include "hosts/companion/companion_host.h"
 #include "runtime/devices/system_url_opener.h"
+#include "runtime/render/sdl/sdl_draw_target.h"
 #include "runtime/render/ui_renderer.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ class DesktopWindow final : public FrontEnd {
   HostContext* _host = nullptr;
   SDL_Window* _window = nullptr;
   SDL_Renderer* _renderer = nullptr;
+  std::unique_ptr<runtime::SdlDrawTarget> _canvas;
   std::unique_ptr<runtime::UiRenderer> _ui;
   std::unique_ptr<DeveloperOverlay> _overlay;
   bool _sdl = false;

@@ -1,59 +1,60 @@
 #include "runtime/render/offscreen_renderer.h"
 
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/engine/debug.h"
 #include "runtime/devices/files.h"
 #include "runtime/devices/image_encoding.h"
+#include "runtime/render/render_module.h"
 
 namespace runtime {
 
+namespace {
+
+uint32_t ValueAt(const PixelView& view, int x, int y) {
+  return reinterpret_cast<const uint32_t*>(view.pixels + static_cast<size_t>(y) * view.pitch)[x];
+}
+
+}  // namespace
+
 OffscreenRenderer::OffscreenRenderer(int width, int height, const std::string& fontPath) {
   if (width <= 0 || height <= 0) throw std::runtime_error("the offscreen surface needs a positive size");
-  _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!_surface) throw std::runtime_error(std::string("cannot make the offscreen surface: ") + SDL_GetError());
-  _renderer = SDL_CreateSoftwareRenderer(_surface);
-  if (!_renderer) {
-    SDL_FreeSurface(_surface);
-    throw std::runtime_error(std::string("cannot make the software renderer: ") + SDL_GetError());
-  }
-  try {
-    _ui = std::make_unique<UiRenderer>(_renderer, fontPath);
-  } catch (...) {
-    SDL_DestroyRenderer(_renderer);
-    SDL_FreeSurface(_surface);
-    throw;
-  }
+  std::string error;
+  ICanvasFactory* factory = CanvasFactory(&error);
+  if (!factory) throw std::runtime_error(error);
+  DrawLog log{[](const std::string& text) { engine::Debug::LogWarning(text); },
+              [](const std::string& text) { engine::Debug::LogError(text); }};
+  _canvas = factory->MakeCanvas(width, height, fontPath, std::move(log), error);
+  if (!_canvas) throw std::runtime_error(error);
+  _ui = std::make_unique<UiRenderer>(*_canvas);
 }
 
-OffscreenRenderer::~OffscreenRenderer() {
-  _ui.reset();  // its textures belong to the renderer
-  SDL_DestroyRenderer(_renderer);
-  SDL_FreeSurface(_surface);
-}
+OffscreenRenderer::~OffscreenRenderer() = default;
 
 engine::Color32 OffscreenRenderer::Pixel(int x, int y) const {
-  if (x < 0 || y < 0 || x >= _surface->w || y >= _surface->h) return {0, 0, 0, 0};
-  const auto* row = static_cast<const uint8_t*>(_surface->pixels) + static_cast<size_t>(y) * _surface->pitch;
-  const uint32_t value = reinterpret_cast<const uint32_t*>(row)[x];
-  engine::Color32 c;
-  SDL_GetRGBA(value, _surface->format, &c.r, &c.g, &c.b, &c.a);
-  return c;
+  const PixelView view = _canvas->pixels();
+  if (x < 0 || y < 0 || x >= view.width || y >= view.height) return {0, 0, 0, 0};
+  const uint32_t v = ValueAt(view, x, y);
+  return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v),
+          static_cast<uint8_t>(v >> 24)};
 }
 
-void SavePng(SDL_Surface* surface, const std::string& path) {
+void SavePng(const PixelView& pixels, const std::string& path) {
   namespace fs = std::filesystem;
   // The pixels as RGB with rows from the bottom, the screen capture's layout, for the encoder
   // the captures use.
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
-  if (!rgb) throw std::runtime_error("cannot write " + path + ": " + SDL_GetError());
-  capture::RgbImage image{rgb->w, rgb->h, std::vector<uint8_t>(static_cast<size_t>(rgb->w) * rgb->h * 3)};
-  const size_t rowBytes = static_cast<size_t>(rgb->w) * 3;
-  for (int row = 0; row < rgb->h; ++row)
-    std::memcpy(image.pixels.data() + static_cast<size_t>(rgb->h - 1 - row) * rowBytes,
-                static_cast<const uint8_t*>(rgb->pixels) + static_cast<size_t>(row) * rgb->pitch, rowBytes);
-  SDL_FreeSurface(rgb);
+  capture::RgbImage image{pixels.width, pixels.height,
+                          std::vector<uint8_t>(static_cast<size_t>(pixels.width) * pixels.height * 3)};
+  for (int row = 0; row < pixels.height; ++row) {
+    uint8_t* out = image.pixels.data() + static_cast<size_t>(pixels.height - 1 - row) * pixels.width * 3;
+    for (int x = 0; x < pixels.width; ++x, out += 3) {
+      const uint32_t v = ValueAt(pixels, x, row);
+      out[0] = static_cast<uint8_t>(v >> 16);
+      out[1] = static_cast<uint8_t>(v >> 8);
+      out[2] = static_cast<uint8_t>(v);
+    }
+  }
   const std::vector<uint8_t> png = EncodePng(image);
   if (png.empty()) throw std::runtime_error("cannot write " + path + ": the picture could not be encoded");
   const fs::path target = path;

@@ -21,7 +21,7 @@ RenderedScreen::~RenderedScreen() { capture::ScreenCapture::Reset(this); }
 int RenderedScreen::screenWidth() { return engine::Screen::width(); }
 int RenderedScreen::screenHeight() { return engine::Screen::height(); }
 
-SDL_Surface* RenderedScreen::DrawnFrame() {
+const PixelView* RenderedScreen::DrawnFrame() {
   if (_broken) return nullptr;
   const int w = engine::Screen::width(), h = engine::Screen::height();
   const int64_t frame = engine::Time::frameCount();
@@ -42,14 +42,15 @@ SDL_Surface* RenderedScreen::DrawnFrame() {
     _drawnFrame = frame;
     ++_drawn;
   }
-  return _renderer->surface();
+  _view = _renderer->pixels();
+  return &_view;
 }
 
 capture::RgbImage RenderedScreen::ReadScreenPixels(int x, int y, int width, int height) {
   capture::RgbImage out;
-  SDL_Surface* surface = DrawnFrame();
+  const PixelView* surface = DrawnFrame();
   if (!surface) return out;
-  const int sw = surface->w, sh = surface->h;
+  const int sw = surface->width, sh = surface->height;
   const int x0 = std::clamp(x, 0, sw), y0 = std::clamp(y, 0, sh);
   const int x1 = std::clamp(x + std::max(0, width), 0, sw), y1 = std::clamp(y + std::max(0, height), 0, sh);
   out.width = x1 - x0;
@@ -57,12 +58,13 @@ capture::RgbImage RenderedScreen::ReadScreenPixels(int x, int y, int width, int 
   out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3);
   // Our rows run from the bottom, the surface's from the top.
   for (int row = y0; row < y1; ++row) {
-    const auto* src = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(sh - 1 - row) * surface->pitch;
+    const auto* src = surface->pixels + static_cast<size_t>(sh - 1 - row) * surface->pitch;
     uint8_t* dst = out.pixels.data() + static_cast<size_t>(row - y0) * static_cast<size_t>(out.width) * 3;
     for (int col = x0; col < x1; ++col, dst += 3) {
       const uint32_t value = reinterpret_cast<const uint32_t*>(src)[col];
-      uint8_t a = 0;
-      SDL_GetRGBA(value, surface->format, &dst[0], &dst[1], &dst[2], &a);
+      dst[0] = static_cast<uint8_t>(value >> 16);
+      dst[1] = static_cast<uint8_t>(value >> 8);
+      dst[2] = static_cast<uint8_t>(value);
     }
   }
   return out;

@@ -3,13 +3,12 @@
 // screen's size with the window's renderer. A frame is drawn when its pixels are first asked
 // for and kept for the rest of that engine frame, so a screenshot and a video frame of the same
 // frame cost one drawing, and a run that never captures never draws.
-#include <SDL.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/capture.h"
+#include "runtime/render/offscreen_canvas.h"
 
 namespace runtime {
 
@@ -23,9 +22,9 @@ class RenderedScreen final : public capture::IScreenCapture {
   RenderedScreen(const RenderedScreen&) = delete;
   RenderedScreen& operator=(const RenderedScreen&) = delete;
 
-  // The current frame drawn (ARGB8888, rows from the top); null when it cannot be drawn (no
-  // font, no surface: logged once).
-  SDL_Surface* DrawnFrame();
+  // The current frame drawn; null when it cannot be drawn (no drawing module, no font: logged
+  // once). Valid until the next call.
+  const PixelView* DrawnFrame();
   int framesDrawn() const { return _drawn; }
 
   int screenWidth() override;
@@ -38,6 +37,7 @@ class RenderedScreen final : public capture::IScreenCapture {
  private:
   std::function<void()> _beforeDraw;
   std::unique_ptr<OffscreenRenderer> _renderer;
+  PixelView _view;
   std::string _font;
   bool _broken = false;
   int64_t _drawnFrame = -1;

@@ -19,6 +19,16 @@ namespace {
 
 using engine::Color;
 
+// A label's look in the engine's terms, passed on as plain values.
+struct TextLook {
+  Color color;
+  float pixelSize = 36;
+  float unitScale = 1;
+  engine::TextAnchor alignment = engine::TextAnchor::UpperLeft;
+  bool richText = true;
+  bool wrap = true;
+};
+
 // The look of controls that bring no picture of their own.
 constexpr Color kBackground{0.12f, 0.18f, 0.32f, 1};
 constexpr Color kButtonFace{0.95f, 0.52f, 0.13f, 1};
@@ -40,7 +50,33 @@ uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v,
 Color Tint(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-SDL_FRect ToSdl(engine::Rect r) { return {r.x, r.y, r.width, r.height}; }
+draw::Box ToBox(engine::Rect r) { return {r.x, r.y, r.width, r.height}; }
+
+draw::Rgba ToRgba(Color c, float alpha) { return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)}; }
+
+// Where two clips overlap; empty (at `b`) when they do not.
+draw::PixelRect Intersect(const draw::PixelRect& a, const draw::PixelRect& b) {
+  const draw::PixelRect none{b.x, b.y, 0, 0};
+  if (a.w <= 0 || a.h <= 0 || b.w <= 0 || b.h <= 0) return none;
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  if (x1 <= x0 || y1 <= y0) return none;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+draw::TextStyle PlainStyle(const TextLook& look) {
+  draw::TextStyle s;
+  s.r = look.color.r;
+  s.g = look.color.g;
+  s.b = look.color.b;
+  s.a = look.color.a;
+  s.pixelSize = look.pixelSize;
+  s.unitScale = look.unitScale;
+  s.alignment = static_cast<int>(look.alignment);
+  s.richText = look.richText;
+  s.wrap = look.wrap;
+  return s;
+}
 
 // Screen pixels per canvas unit for a label's size.
 float UnitScale(const engine::GameObject& go) {
@@ -62,7 +98,7 @@ float AspectOf(const engine::SpritePtr& sprite) {
 }
 
 // The largest rect of that aspect inside `r`, centred in it.
-SDL_FRect FitInside(SDL_FRect r, float aspect) {
+draw::Box FitInside(draw::Box r, float aspect) {
   if (aspect <= 0 || r.w <= 0 || r.h <= 0) return r;
   if (r.w / r.h > aspect) {
     const float w = r.h * aspect;
@@ -79,21 +115,39 @@ struct Root {
 
 }  // namespace
 
-UiRenderer::UiRenderer(SDL_Renderer* renderer, std::string fontPath)
-    : _renderer(renderer), _textures(renderer), _text(renderer, _textures, std::move(fontPath)) {}
-
-void UiRenderer::SetClip(const Clip& clip) { SDL_RenderSetClipRect(_renderer, clip.on ? &clip.rect : nullptr); }
-
-void UiRenderer::Fill(SDL_FRect r, Color c, float alpha) {
-  // Opaque fills skip blending: the software renderer then writes the pixels straight.
-  const uint8_t a = Channel(c.a * alpha);
-  if (a == 0) return;
-  SDL_SetRenderDrawBlendMode(_renderer, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(_renderer, Channel(c.r), Channel(c.g), Channel(c.b), a);
-  SDL_RenderFillRectF(_renderer, &r);
+draw::Picture UiRenderer::PictureOf(const engine::TexturePtr& texture) {
+  draw::Picture p;
+  if (!texture) return p;
+  auto& handed = _handed[texture.get()];
+  if (handed.id != 0 && handed.owner.expired()) {  // another texture at the same address
+    _gone.push_back(handed.id);
+    handed = {};
+  }
+  if (handed.id == 0) handed = {texture, _nextId++};
+  static_assert(sizeof(engine::Color32) == 4);
+  p.id = handed.id;
+  p.version = texture->applyCount();
+  p.width = texture->width();
+  p.height = texture->height();
+  p.pixels = texture->GetPixels32().data();
+  return p;
 }
 
-void UiRenderer::Frame(SDL_FRect r, Color c, float alpha, float t) {
+void UiRenderer::SetClip(const Clip& clip) {
+  if (clip.on) {
+    _target.SetClip(clip.rect);
+  } else {
+    _target.ClearClip();
+  }
+}
+
+void UiRenderer::Fill(draw::Box r, Color c, float alpha) {
+  const draw::Rgba color = ToRgba(c, alpha);
+  if (color.a == 0) return;
+  _target.FillRect(r, color);
+}
+
+void UiRenderer::Frame(draw::Box r, Color c, float alpha, float t) {
   t = std::min({t, r.w / 2, r.h / 2});
   if (t <= 0) return;
   Fill({r.x, r.y, r.w, t}, c, alpha);
@@ -102,15 +156,15 @@ void UiRenderer::Frame(SDL_FRect r, Color c, float alpha, float t) {
   Fill({r.x + r.w - t, r.y + t, t, r.h - 2 * t}, c, alpha);
 }
 
-void UiRenderer::DrawSprite(const engine::SpritePtr& sprite, SDL_FRect dst, Color c, float alpha, float fill) {
+void UiRenderer::DrawSprite(const engine::SpritePtr& sprite, draw::Box dst, Color c, float alpha, float fill) {
   fill = std::clamp(fill, 0.0f, 1.0f);
   if (fill <= 0 || dst.w <= 0 || dst.h <= 0) return;
-  SDL_Texture* t = nullptr;
-  SDL_Rect src{};
+  draw::Picture picture;
+  draw::PixelRect src{};
   bool whole = true;
   const engine::TexturePtr pixels = sprite ? sprite->pixels() : nullptr;
   if (pixels) {
-    t = _textures.Of(pixels);
+    picture = PictureOf(pixels);
     const auto& r = sprite->rect;
     if (r.width > 0 && r.height > 0) {
       // Sprite rects count from the texture's bottom-left corner.
@@ -120,35 +174,31 @@ void UiRenderer::DrawSprite(const engine::SpritePtr& sprite, SDL_FRect dst, Colo
     }
   } else if (sprite && !sprite->name.empty()) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(sprite->name, ec)) t = _textures.OfFile(sprite->name);
+    if (std::filesystem::is_regular_file(sprite->name, ec)) picture.path = sprite->name;
   }
+  int w = 0, h = 0;
+  const bool drawable = (picture.id != 0 || !picture.path.empty()) && _target.PictureSize(picture, w, h);
   // Filled images show their left part: a progress bar grows to the right.
   dst.w *= fill;
-  if (!t && sprite && !pixels && !sprite->name.empty()) {
+  if (!drawable && sprite && !pixels && !sprite->name.empty()) {
     // A picture known by name only (no pixels, no file here): its place, outlined.
     Frame(dst, c, alpha * 0.5f, std::max(2.0f, std::min(dst.w, dst.h) * 0.04f));
     return;
   }
-  if (!t) {
+  if (!drawable) {
     Fill(dst, c, alpha);
     return;
   }
-  if (whole) {
-    int w = 0, h = 0;
-    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-    src = {0, 0, w, h};
-  }
+  if (whole) src = {0, 0, w, h};
   src.w = std::max(1, static_cast<int>(std::lround(src.w * fill)));
-  SDL_SetTextureColorMod(t, Channel(c.r), Channel(c.g), Channel(c.b));
-  SDL_SetTextureAlphaMod(t, Channel(c.a * alpha));
-  SDL_RenderCopyF(_renderer, t, &src, &dst);
+  _target.DrawPicture(picture, &src, dst, ToRgba(c, alpha), draw::Flip::None);
 }
 
-void UiRenderer::DrawLabel(const engine::GameObject& go, SDL_FRect r, float alpha) {
+void UiRenderer::DrawLabel(const engine::GameObject& go, draw::Box r, float alpha) {
   auto* label = go.GetComponent<engine::Text>();
   if (!label || !label->enabled() || label->text.empty()) return;
   const engine::GameObject* parent = go.parent();
-  TextStyle style;
+  TextLook style;
   style.color = label->color;
   style.unitScale = UnitScale(go);
   style.pixelSize = label->fontSize * style.unitScale;
@@ -169,7 +219,7 @@ void UiRenderer::DrawLabel(const engine::GameObject& go, SDL_FRect r, float alph
       style.alignment = engine::TextAnchor::MiddleLeft;
     }
   }
-  _text.Draw(label->text, style, r, alpha);
+  _target.DrawText(label->text, PlainStyle(style), r, alpha);
 }
 
 void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) {
@@ -177,7 +227,7 @@ void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) 
   if (auto* container = go.GetComponent<ui::UIContainer>(); container && container->isHidden()) return;
   if (auto* group = go.GetComponent<engine::CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
   if (alpha <= 0.002f) return;
-  const SDL_FRect r = ToSdl(ui::ScreenRectOf(go));
+  const draw::Box r = ToBox(ui::ScreenRectOf(go));
   SetClip(clip);
   const engine::GameObject* parent = go.parent();
   const bool inPopup = parent && parent->GetComponent<ui::UIPopup>();
@@ -198,7 +248,7 @@ void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) 
     } else if (button && button->isPressed()) {
       c = Tint(c, kPressedTint);
     }
-    const SDL_FRect place = image->preserveAspect ? FitInside(r, AspectOf(image->sprite)) : r;
+    const draw::Box place = image->preserveAspect ? FitInside(r, AspectOf(image->sprite)) : r;
     DrawSprite(image->sprite, place, c, a, image->type == engine::Image::Type::Filled ? image->fillAmount : 1);
   } else if (button && !inPopup) {
     const Color face = !button->interactable ? Tint(kButtonFace, kDisabledTint)
@@ -207,24 +257,23 @@ void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) 
     Fill(r, face, button->interactable ? alpha : alpha * kDisabledAlpha);
   }
   if (auto* raw = go.GetComponent<engine::RawImage>(); raw && raw->enabled()) {
-    if (SDL_Texture* t = _textures.Of(raw->texture)) {
+    bool drawn = false;
+    if (raw->texture) {
       const int w = raw->texture->width(), h = raw->texture->height();
       const auto& uv = raw->uvRect;
-      const SDL_Rect src{static_cast<int>(uv.x * w), static_cast<int>((1 - uv.y - uv.height) * h),
-                         std::max(1, static_cast<int>(uv.width * w)), std::max(1, static_cast<int>(uv.height * h))};
-      SDL_SetTextureColorMod(t, Channel(raw->color.r), Channel(raw->color.g), Channel(raw->color.b));
-      SDL_SetTextureAlphaMod(t, Channel(raw->color.a * alpha));
-      SDL_RenderCopyF(_renderer, t, &src, &r);
-    } else {
-      Fill(r, raw->color, alpha);
+      const draw::PixelRect src{static_cast<int>(uv.x * w), static_cast<int>((1 - uv.y - uv.height) * h),
+                                std::max(1, static_cast<int>(uv.width * w)),
+                                std::max(1, static_cast<int>(uv.height * h))};
+      drawn = _target.DrawPicture(PictureOf(raw->texture), &src, r, ToRgba(raw->color, alpha), draw::Flip::None);
     }
+    if (!drawn) Fill(r, raw->color, alpha);
   }
   if (auto* field = go.GetComponent<engine::InputField>()) {
     const float a = field->interactable ? alpha : alpha * kDisabledAlpha;
     Fill(r, kFieldFace, a);
     const float border = std::max(2.0f, r.h * 0.03f);
     Frame(r, field->isFocused() ? kFocusBorder : kFieldBorder, a, field->isFocused() ? border * 2 : border);
-    TextStyle style;
+    TextLook style;
     style.color = kFieldText;
     style.unitScale = UnitScale(go);
     style.pixelSize = 36 * style.unitScale;
@@ -232,11 +281,11 @@ void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) 
     style.richText = false;
     style.wrap = false;
     const std::string shown = field->displayText() + (field->isFocused() ? "|" : "");
-    _text.Draw(shown, style, {r.x + r.h * 0.25f, r.y, r.w - r.h * 0.5f, r.h}, a);
+    _target.DrawText(shown, PlainStyle(style), {r.x + r.h * 0.25f, r.y, r.w - r.h * 0.5f, r.h}, a);
   }
   if (auto* toggle = go.GetComponent<engine::Toggle>()) {
     const float side = std::min(r.h, r.w) * 0.7f;
-    const SDL_FRect box{r.x + (r.h - side) / 2, r.y + (r.h - side) / 2, side, side};
+    const draw::Box box{r.x + (r.h - side) / 2, r.y + (r.h - side) / 2, side, side};
     const float a = toggle->interactable ? alpha : alpha * kDisabledAlpha;
     if (!go.GetComponent<engine::Image>()) Fill(box, kFieldFace, a);
     Frame(box, kFieldBorder, a, std::max(2.0f, side * 0.08f));
@@ -245,7 +294,7 @@ void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) 
   if (auto* slider = go.GetComponent<engine::Slider>()) {
     const float v = std::clamp(slider->normalizedValue(), 0.0f, 1.0f);
     const float h = std::max(4.0f, r.h * 0.25f);
-    const SDL_FRect track{r.x, r.y + (r.h - h) / 2, r.w, h};
+    const draw::Box track{r.x, r.y + (r.h - h) / 2, r.w, h};
     Fill(track, kTrack, alpha);
     Fill({track.x, track.y, track.w * v, track.h}, kButtonFace, alpha);
     const float knob = std::max(h * 2, r.h * 0.8f);
@@ -257,13 +306,9 @@ void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) 
   // A scroll area shows its content only inside its viewport.
   if (auto* scroll = go.GetComponent<engine::ScrollRect>()) {
     engine::Rect view = scroll->viewport ? ui::ScreenRectOf(*scroll->viewport->gameObject()) : ui::ScreenRectOf(go);
-    SDL_Rect v{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
-               static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
-    if (clip.on) {
-      SDL_Rect both{};
-      if (!SDL_IntersectRect(&clip.rect, &v, &both)) both = {v.x, v.y, 0, 0};
-      v = both;
-    }
+    draw::PixelRect v{static_cast<int>(std::floor(view.x)), static_cast<int>(std::floor(view.y)),
+                      static_cast<int>(std::ceil(view.width)), static_cast<int>(std::ceil(view.height))};
+    if (clip.on) v = Intersect(clip.rect, v);
     clip = {true, v};
   }
   for (const auto& child : go.children()) DrawNode(*child, alpha, clip);
@@ -272,10 +317,7 @@ void UiRenderer::DrawNode(const engine::GameObject& go, float alpha, Clip clip) 
 void UiRenderer::DrawWorld() {
   engine::Camera* camera = engine::Camera::main();
   const Color bg = camera ? camera->backgroundColor : kBackground;
-  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(_renderer, Channel(bg.r), Channel(bg.g), Channel(bg.b), 255);
-  SDL_RenderSetClipRect(_renderer, nullptr);
-  SDL_RenderClear(_renderer);
+  _target.Clear({Channel(bg.r), Channel(bg.g), Channel(bg.b), 255});
   if (!camera) return;
   std::vector<const engine::SpriteRenderer*> sprites;
   std::function<void(const engine::GameObject&)> collect = [&](const engine::GameObject& go) {
@@ -300,16 +342,11 @@ void UiRenderer::DrawWorld() {
     const float h = sprite.rect.height / ppu * scale.y * perUnitY;
     const engine::Vector3 at = camera->WorldToScreenPoint(s->gameObject()->position());
     // Screen points count from the bottom; the renderer's rows from the top.
-    SDL_FRect dst{at.x - w * sprite.pivot.x, screenH - at.y - h * (1 - sprite.pivot.y), w, h};
-    const SDL_RendererFlip flip =
-        static_cast<SDL_RendererFlip>((s->flipX ? SDL_FLIP_HORIZONTAL : 0) | (s->flipY ? SDL_FLIP_VERTICAL : 0));
-    if (flip == SDL_FLIP_NONE) {
+    const draw::Box dst{at.x - w * sprite.pivot.x, screenH - at.y - h * (1 - sprite.pivot.y), w, h};
+    const auto flip = static_cast<draw::Flip>((s->flipX ? 1 : 0) | (s->flipY ? 2 : 0));
+    if (flip == draw::Flip::None) {
       DrawSprite(s->sprite, dst, s->color, 1, 1);
-    } else if (SDL_Texture* t = _textures.Of(sprite.pixels())) {
-      SDL_SetTextureColorMod(t, Channel(s->color.r), Channel(s->color.g), Channel(s->color.b));
-      SDL_SetTextureAlphaMod(t, Channel(s->color.a));
-      SDL_RenderCopyExF(_renderer, t, nullptr, &dst, 0, nullptr, flip);
-    } else {
+    } else if (!_target.DrawPicture(PictureOf(sprite.pixels()), nullptr, dst, ToRgba(s->color, 1), flip)) {
       Fill(dst, s->color, 1);
     }
   }
@@ -327,8 +364,17 @@ void UiRenderer::DrawFrame() {
     }
   std::stable_sort(roots.begin(), roots.end(), [](const Root& a, const Root& b) { return a.order < b.order; });
   for (const Root& root : roots) DrawNode(*root.go, 1, {});
-  SDL_RenderSetClipRect(_renderer, nullptr);
-  _textures.EndFrame();
+  // Textures whose owners are gone leave the back-end with this frame.
+  for (auto it = _handed.begin(); it != _handed.end();) {
+    if (it->second.owner.expired()) {
+      _gone.push_back(it->second.id);
+      it = _handed.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  _target.EndFrame(_gone);
+  _gone.clear();
 }
 
 }  // namespace runtime

@@ -7,6 +7,8 @@
 #include "platform/engine.h"
 #include "runtime/devices/image_encoding.h"
 #include "runtime/layout/screen_size.h"
+#include "runtime/render/offscreen_renderer.h"
+#include "runtime/render/render_module.h"
 #include "tests/support/world/test_world.h"
 
 namespace {
@@ -71,6 +73,38 @@ TEST_F(RenderedScreenTest, PixelsAreTheDrawnFrameWithRowsFromTheBottom) {
   EXPECT_FALSE(screen.CaptureScreenshot("../out.png").ok());
   auto png = screen.CaptureScreenshot("shot.png");
   EXPECT_TRUE(png.ok()) << png.error;
+}
+
+// No drawing module lies beside a test program: without the linked back-end nothing draws, which
+// is said once, and captures fail while the frames go on.
+TEST_F(RenderedScreenTest, WithoutTheDrawingModuleCapturesFailWithTheReason) {
+  std::vector<std::string> errors;
+  const int listener = engine::Debug::AddListener([&](engine::LogLevel level, const std::string& text) {
+    if (level == engine::LogLevel::Error) errors.push_back(text);
+  });
+  runtime::ICanvasFactory* linked = runtime::InstallCanvasFactory(nullptr);
+  try {
+    runtime::OffscreenRenderer renderer(108, 192, "");
+    ADD_FAILURE() << "drawn without a drawing module";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("the drawing module cannot be loaded"), std::string::npos) << e.what();
+  }
+  runtime::RenderedScreen screen;
+  EXPECT_EQ(screen.DrawnFrame(), nullptr);
+  tw.Step();
+  EXPECT_EQ(screen.ReadScreenPixels(0, 0, 108, 192).width, 0);
+  EXPECT_FALSE(screen.CaptureScreenshot("shot.png").ok());
+  runtime::InstallCanvasFactory(linked);
+  engine::Debug::RemoveListener(listener);
+  size_t said = 0;
+  for (const auto& e : errors) said += e.find("The drawing module cannot be loaded") != std::string::npos;
+  EXPECT_EQ(said, 1u);
+  // The module's file, when it is not the drawing module, is refused with the reason.
+  std::string error;
+  EXPECT_EQ(runtime::OpenRenderModule("/proc/self/exe", error), nullptr);
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(runtime::OpenRenderModule("companion-render.so", error), nullptr);
+  EXPECT_NE(error.find("absolute"), std::string::npos) << error;
 }
 
 }  // namespace

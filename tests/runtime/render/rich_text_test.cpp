@@ -1,4 +1,4 @@
-#include "runtime/render/rich_text.h"
+#include "runtime/render/sdl/rich_text.h"
 
 #include <gtest/gtest.h>
 

@@ -253,7 +253,7 @@ TEST_F(RenderTest, PicturesOfPackagedContentAndOfABundleDrawTheirPixels) {
   }
   // One decoded copy per picture, however often it is drawn.
   Draw();
-  EXPECT_EQ(screen->ui().textures().textureCount(), 2u);
+  EXPECT_EQ(screen->ui().target().pictureCount(), 2u);
 }
 
 TEST_F(RenderTest, ASpriteNamedByAPictureFileDrawsItsPixelsAndABrokenOneItsOutline) {
@@ -456,25 +456,30 @@ TEST_F(RenderTest, TextureCopiesGoWithTheirOwners) {
   auto* raw = Control("Raw", canvas, {0, 0}, {200, 200})->AddComponent<RawImage>();
   raw->texture = texture;
   Draw();
-  EXPECT_EQ(screen->ui().textures().textureCount(), 1u);
+  EXPECT_EQ(screen->ui().target().pictureCount(), 1u);
   raw->texture.reset();
   texture.reset();
   Draw();
-  EXPECT_EQ(screen->ui().textures().textureCount(), 0u);
+  EXPECT_EQ(screen->ui().target().pictureCount(), 0u);
 }
 
 TEST(Screenshot, WritesAPngOfTheSurface) {
   runtime::OffscreenRenderer screen(64, 32, runtime::FindCyrillicFont());
-  SDL_FillRect(screen.surface(), nullptr, SDL_MapRGB(screen.surface()->format, 10, 200, 30));
+  screen.canvas().Clear({10, 200, 30, 255});
   const auto file = std::filesystem::temp_directory_path() / ("render-test-" + std::to_string(::getpid()) + ".png");
-  runtime::SavePng(screen.surface(), file.string());
+  runtime::SavePng(screen.pixels(), file.string());
   SDL_Surface* back = IMG_Load(file.c_str());
   ASSERT_NE(back, nullptr) << IMG_GetError();
   EXPECT_EQ(back->w, 64);
   EXPECT_EQ(back->h, 32);
+  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGB24, 0);
+  ASSERT_NE(rgb, nullptr);
+  const auto* corner = static_cast<const uint8_t*>(rgb->pixels) + 31 * rgb->pitch + 63 * 3;
+  EXPECT_EQ((std::array<int, 3>{corner[0], corner[1], corner[2]}), (std::array<int, 3>{10, 200, 30}));
+  SDL_FreeSurface(rgb);
   std::filesystem::remove(file);
   SDL_FreeSurface(back);
-  EXPECT_THROW(runtime::SavePng(screen.surface(), "/proc/no-such-dir/x.png"), std::runtime_error);
+  EXPECT_THROW(runtime::SavePng(screen.pixels(), "/proc/no-such-dir/x.png"), std::runtime_error);
 }
 
 TEST(FontLocator, ANamedFontThatIsMissingIsAClearError) {

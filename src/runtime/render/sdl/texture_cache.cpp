@@ -1,28 +1,28 @@
-#include "runtime/render/texture_cache.h"
+#include "runtime/render/sdl/texture_cache.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "platform/engine/debug.h"
 #include "runtime/web/image_decoder.h"
 
 namespace runtime {
 
 TextureCache::~TextureCache() {
-  for (auto& [_, u] : _textures) SDL_DestroyTexture(u.texture);
+  for (auto& [_, u] : _textures)
+    if (u.texture) SDL_DestroyTexture(u.texture);
   for (auto& [_, t] : _files) SDL_DestroyTexture(t);
   for (auto& [_, d] : _texts) SDL_DestroyTexture(d.texture);
 }
 
-SDL_Texture* TextureCache::Upload(const engine::Texture2D& texture, SDL_Texture* reuse) {
-  const int w = texture.width(), h = texture.height();
-  if (w == 0 || h == 0) return reuse;
+SDL_Texture* TextureCache::Upload(const draw::Picture& picture, SDL_Texture* reuse) {
+  const int w = picture.width, h = picture.height;
+  if (w <= 0 || h <= 0 || !picture.pixels) return reuse;
   if (!reuse) {
     reuse = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!reuse) {
-      engine::Debug::LogError(std::string("Cannot make a texture: ") + SDL_GetError());
+      if (_log.error) _log.error(std::string("Cannot make a texture: ") + SDL_GetError());
       return nullptr;
     }
     SDL_SetTextureBlendMode(reuse, SDL_BLENDMODE_BLEND);
@@ -30,29 +30,32 @@ SDL_Texture* TextureCache::Upload(const engine::Texture2D& texture, SDL_Texture*
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(reuse, nullptr, &pixels, &pitch) != 0) return reuse;
-  // The texture's rows go from the bottom up; the screen's from the top down.
-  const auto& source = texture.GetPixels32();
-  static_assert(sizeof(engine::Color32) == 4);
+  // The picture's rows go from the bottom up; the screen's from the top down.
+  const auto* source = static_cast<const uint8_t*>(picture.pixels);
+  const size_t rowBytes = static_cast<size_t>(w) * 4;
   for (int y = 0; y < h; ++y)
     std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y) * pitch,
-                source.data() + static_cast<size_t>(h - 1 - y) * w, static_cast<size_t>(w) * 4);
+                source + static_cast<size_t>(h - 1 - y) * rowBytes, rowBytes);
   SDL_UnlockTexture(reuse);
   return reuse;
 }
 
-SDL_Texture* TextureCache::Of(const engine::TexturePtr& texture) {
-  if (!texture) return nullptr;
-  auto& u = _textures[texture.get()];
-  if (u.texture && u.owner.expired()) {  // another texture at the same address
-    SDL_DestroyTexture(u.texture);
-    u = {};
-  }
-  if (!u.texture || u.applyCount != texture->applyCount()) {
-    u.owner = texture;
-    u.texture = Upload(*texture, u.texture);
-    u.applyCount = texture->applyCount();
+SDL_Texture* TextureCache::Of(const draw::Picture& picture) {
+  if (picture.id == 0) return nullptr;
+  auto& u = _textures[picture.id];
+  if (!u.texture || u.version != picture.version) {
+    u.texture = Upload(picture, u.texture);
+    u.version = picture.version;
   }
   return u.texture;
+}
+
+void TextureCache::Release(std::span<const uint64_t> ids) {
+  for (const uint64_t id : ids)
+    if (auto it = _textures.find(id); it != _textures.end()) {
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      _textures.erase(it);
+    }
 }
 
 SDL_Texture* TextureCache::OfFile(const std::string& path) {
@@ -71,7 +74,7 @@ SDL_Texture* TextureCache::OfFile(const std::string& path) {
   }
   if (!error.empty()) {
     if (t) SDL_DestroyTexture(t);
-    engine::Debug::LogWarning("Cannot read the picture " + path + ": " + error);
+    if (_log.warning) _log.warning("Cannot read the picture " + path + ": " + error);
     _unreadable.insert(path);
     return nullptr;
   }
@@ -94,14 +97,6 @@ SDL_Texture* TextureCache::OfText(const std::string& key, const std::function<SD
 }
 
 void TextureCache::EndFrame() {
-  for (auto it = _textures.begin(); it != _textures.end();) {
-    if (it->second.owner.expired()) {
-      SDL_DestroyTexture(it->second.texture);
-      it = _textures.erase(it);
-    } else {
-      ++it;
-    }
-  }
   for (auto it = _texts.begin(); it != _texts.end();) {
     if (!it->second.used) {
       SDL_DestroyTexture(it->second.texture);

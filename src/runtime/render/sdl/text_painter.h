@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/engine/ui_controls.h"
-#include "runtime/render/texture_cache.h"
+#include "runtime/render/sdl/texture_cache.h"
 
 namespace runtime {
 

@@ -1,4 +1,4 @@
-#include "runtime/render/rich_text.h"
+#include "runtime/render/sdl/rich_text.h"
 
 #include <charconv>
 #include <map>

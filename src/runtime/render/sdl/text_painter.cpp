@@ -1,11 +1,11 @@
-#include "runtime/render/text_painter.h"
+#include "runtime/render/sdl/text_painter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
-#include "runtime/render/rich_text.h"
+#include "runtime/render/sdl/rich_text.h"
 
 namespace runtime {
 
