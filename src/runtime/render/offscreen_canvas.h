@@ -29,8 +29,8 @@ class ICanvasFactory {
  public:
   virtual ~ICanvasFactory() = default;
   // Null with `error` set when the canvas cannot be made or the font cannot be opened.
-  virtual std::unique_ptr<IOffscreenCanvas> MakeCanvas(int width, int height, const std::string& fontPath,
-                                                       DrawLog log, std::string& error) = 0;
+  virtual std::unique_ptr<IOffscreenCanvas> MakeCanvas(int width, int height, const std::string& fontPath, DrawLog log,
+                                                       std::string& error) = 0;
 };
 
 }  // namespace runtime

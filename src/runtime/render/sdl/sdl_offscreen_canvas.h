@@ -27,8 +27,8 @@ class SdlOffscreenCanvas final : public IOffscreenCanvas {
   void DrawText(const std::string& text, const draw::TextStyle& style, draw::Box box, float alpha) override {
     _target->DrawText(text, style, box, alpha);
   }
-  bool DrawPicture(const draw::Picture& picture, const draw::PixelRect* source, draw::Box destination,
-                   draw::Rgba tint, draw::Flip flip) override {
+  bool DrawPicture(const draw::Picture& picture, const draw::PixelRect* source, draw::Box destination, draw::Rgba tint,
+                   draw::Flip flip) override {
     return _target->DrawPicture(picture, source, destination, tint, flip);
   }
   bool PictureSize(const draw::Picture& picture, int& width, int& height) override {
