@@ -2,6 +2,7 @@
 // Base of every engine object, and checked handles that read as empty once their
 // target is destroyed ("a destroyed object compares equal to null").
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,18 +38,32 @@ class Object {
   static void Destroy(Object* object);
   bool IsDestroyRequested() const { return _destroyRequested; }
 
-  const std::shared_ptr<detail::Life>& life() const { return _life; }
+  // Objects come and go by the thousand (a list's rows rebuilt): their memory is recycled per
+  // size on the thread that frees it, instead of going back to the general allocator each time.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* memory, std::size_t size) noexcept;
+
+  // Made when a handle first asks (on the object's own thread, as all its use): most objects
+  // are never referred to by a handle.
+  const std::shared_ptr<detail::Life>& life() const {
+    if (!_life) _life = std::make_shared<detail::Life>(detail::Life{!_dead});
+    return _life;
+  }
 
  protected:
   explicit Object(std::string name = {});
-  void MarkDead() { _life->alive = false; }
+  void MarkDead() {
+    _dead = true;
+    if (_life) _life->alive = false;
+  }
 
  private:
   friend class World;
   std::string _name;
   uint64_t _id;
   bool _destroyRequested = false;
-  std::shared_ptr<detail::Life> _life = std::make_shared<detail::Life>();
+  bool _dead = false;
+  mutable std::shared_ptr<detail::Life> _life;
 };
 
 // A handle that reads as empty once its object is destroyed.
