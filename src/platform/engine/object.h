@@ -14,6 +14,25 @@ struct Life {
   bool alive = true;
 };
 
+// Memory recycled per size on the thread that frees it: engine objects and their small lists
+// come and go by the thousand (a list's rows rebuilt), and the general allocator pays for each.
+void* TakeMemory(std::size_t size);
+void GiveMemory(void* memory, std::size_t size) noexcept;
+
+template <class T>
+struct Recycled {
+  using value_type = T;
+  Recycled() = default;
+  template <class U>
+  Recycled(const Recycled<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(TakeMemory(n * sizeof(T))); }
+  void deallocate(T* memory, std::size_t n) noexcept { GiveMemory(memory, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const Recycled<U>&) const noexcept {
+    return true;
+  }
+};
+
 inline std::atomic<uint64_t> hierarchyGeneration{0};
 // Called wherever the hierarchy, an object's activity, its set of components or whether one of
 // them takes part (enabled, awoken, destroyed) changes.
@@ -38,15 +57,14 @@ class Object {
   static void Destroy(Object* object);
   bool IsDestroyRequested() const { return _destroyRequested; }
 
-  // Objects come and go by the thousand (a list's rows rebuilt): their memory is recycled per
-  // size on the thread that frees it, instead of going back to the general allocator each time.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* memory, std::size_t size) noexcept;
+  // From recycled memory (detail::TakeMemory).
+  static void* operator new(std::size_t size) { return detail::TakeMemory(size); }
+  static void operator delete(void* memory, std::size_t size) noexcept { detail::GiveMemory(memory, size); }
 
   // Made when a handle first asks (on the object's own thread, as all its use): most objects
   // are never referred to by a handle.
   const std::shared_ptr<detail::Life>& life() const {
-    if (!_life) _life = std::make_shared<detail::Life>(detail::Life{!_dead});
+    if (!_life) _life = std::allocate_shared<detail::Life>(detail::Recycled<detail::Life>(), detail::Life{!_dead});
     return _life;
   }
 

@@ -1,4 +1,4 @@
-// Recycled memory of engine objects: a free list per 16-byte size class on each thread.
+// Recycled memory of engine objects and their lists: a free list per 16-byte size class on each thread.
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kGranule = 16;
-constexpr std::size_t kClasses = 64;          // objects up to 1 KB are recycled
+constexpr std::size_t kClasses = 64;  // objects up to 1 KB are recycled
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kKeptPerClass = 0;  // every free reaches the sanitizer, which then sees a late use
 #else
@@ -55,7 +55,9 @@ std::size_t SizeClass(std::size_t size) { return (size + kGranule - 1) / kGranul
 
 }  // namespace
 
-void* Object::operator new(std::size_t size) {
+namespace detail {
+
+void* TakeMemory(std::size_t size) {
   const std::size_t sizeClass = SizeClass(size);
   if (sizeClass >= kClasses) return ::operator new(size);
   if (!Recycler::gone)
@@ -63,11 +65,13 @@ void* Object::operator new(std::size_t size) {
   return ::operator new((sizeClass + 1) * kGranule);
 }
 
-void Object::operator delete(void* memory, std::size_t size) noexcept {
+void GiveMemory(void* memory, std::size_t size) noexcept {
   if (!memory) return;
   const std::size_t sizeClass = SizeClass(size);
   if (sizeClass < kClasses && !Recycler::gone && recycler.Keep(memory, sizeClass)) return;
   ::operator delete(memory);
 }
+
+}  // namespace detail
 
 }  // namespace engine
