@@ -210,11 +210,17 @@ struct ComponentType {
   // Whether components of this type are a T (T itself or a public base of it).
   template <class T>
   bool Is() const {
+    // A thrown pointer answers it, which is slow: once per pair of types on each thread.
+    thread_local std::vector<std::pair<const ComponentType*, bool>> known;
+    for (const auto& [type, is] : known)
+      if (type == this) return is;
+    bool is = false;
     try {
       throwPointer();
-    } catch (T*) { return true; } catch (...) {
+    } catch (T*) { is = true; } catch (...) {
     }
-    return false;
+    known.emplace_back(this, is);
+    return is;
   }
 };
 

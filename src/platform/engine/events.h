@@ -29,7 +29,7 @@ class UnityEvent {
   }
 
  private:
-  std::vector<Callback> _listeners;
+  std::vector<Callback, detail::Recycled<Callback>> _listeners;
 };
 
 template <class... Args>

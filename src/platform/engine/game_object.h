@@ -131,7 +131,8 @@ class GameObject final : public Object {
     return AddComponent<T>();
   }
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+  using ComponentList = std::vector<std::unique_ptr<Component>, detail::Recycled<std::unique_ptr<Component>>>;
+  const ComponentList& components() const { return _components; }
 
  private:
   friend class Scene;
@@ -154,7 +155,7 @@ class GameObject final : public Object {
   Scene* _scene = nullptr;
   GameObject* _parent = nullptr;
   std::vector<std::unique_ptr<GameObject>> _children;
-  std::vector<std::unique_ptr<Component>> _components;
+  ComponentList _components;
   bool _activeSelf = true;
   bool _activeInHierarchy = false;  // true once placed in a loaded scene under active parents
 };

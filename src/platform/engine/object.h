@@ -2,6 +2,7 @@
 // Base of every engine object, and checked handles that read as empty once their
 // target is destroyed ("a destroyed object compares equal to null").
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,25 @@ namespace engine {
 namespace detail {
 struct Life {
   bool alive = true;
+};
+
+// Memory recycled per size on the thread that frees it: engine objects and their small lists
+// come and go by the thousand (a list's rows rebuilt), and the general allocator pays for each.
+void* TakeMemory(std::size_t size);
+void GiveMemory(void* memory, std::size_t size) noexcept;
+
+template <class T>
+struct Recycled {
+  using value_type = T;
+  Recycled() = default;
+  template <class U>
+  Recycled(const Recycled<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(TakeMemory(n * sizeof(T))); }
+  void deallocate(T* memory, std::size_t n) noexcept { GiveMemory(memory, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const Recycled<U>&) const noexcept {
+    return true;
+  }
 };
 
 inline std::atomic<uint64_t> hierarchyGeneration{0};
@@ -37,18 +57,31 @@ class Object {
   static void Destroy(Object* object);
   bool IsDestroyRequested() const { return _destroyRequested; }
 
-  const std::shared_ptr<detail::Life>& life() const { return _life; }
+  // From recycled memory (detail::TakeMemory).
+  static void* operator new(std::size_t size) { return detail::TakeMemory(size); }
+  static void operator delete(void* memory, std::size_t size) noexcept { detail::GiveMemory(memory, size); }
+
+  // Made when a handle first asks (on the object's own thread, as all its use): most objects
+  // are never referred to by a handle.
+  const std::shared_ptr<detail::Life>& life() const {
+    if (!_life) _life = std::allocate_shared<detail::Life>(detail::Recycled<detail::Life>(), detail::Life{!_dead});
+    return _life;
+  }
 
  protected:
   explicit Object(std::string name = {});
-  void MarkDead() { _life->alive = false; }
+  void MarkDead() {
+    _dead = true;
+    if (_life) _life->alive = false;
+  }
 
  private:
   friend class World;
   std::string _name;
   uint64_t _id;
   bool _destroyRequested = false;
-  std::shared_ptr<detail::Life> _life = std::make_shared<detail::Life>();
+  bool _dead = false;
+  mutable std::shared_ptr<detail::Life> _life;
 };
 
 // A handle that reads as empty once its object is destroyed.

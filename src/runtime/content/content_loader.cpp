@@ -297,7 +297,8 @@ void CollectObject(ContentTree& tree, dom::element value, int parent, int place)
   auto pointer = [&] { return tree.PointerAt(parent, place); };
   if (!value.is_object()) throw FileFault{pointer(), "expected an object, found " + KindName(value)};
   const dom::object object(value);
-  ObjectEntry node;
+  // Filled where it stays: a refused file is dropped whole, so a half-read entry never counts.
+  ObjectEntry& node = tree.objects.emplace_back();
   node.parent = parent;
   node.place = place;
   dom::array children;
@@ -362,7 +363,6 @@ void CollectObject(ContentTree& tree, dom::element value, int parent, int place)
     if (templateRoot) throw FileFault{pointer() + "/template", "a template's root cannot be another template"};
     tree.templateUses.push_back({node.templatePath, pointer() + "/template"});
   }
-  tree.objects.push_back(std::move(node));
   const int self = static_cast<int>(tree.objects.size()) - 1;
   if (!hasChildren) return;
   // Every child is gathered next: room for them at once, still growing geometrically.
@@ -425,32 +425,39 @@ template <class Pointer>
 void ReadComponentFields(ContentTree& tree, ComponentEntry& component, dom::object entry, const Pointer& at,
                          const Scope& scope, const char* skip) {
   const std::vector<engine::FieldInfo>& fields = component.type->fields;
-  // The entry's fields by their place in the type's table; a repeated key counts once, its first value.
-  thread_local std::vector<std::pair<size_t, dom::element>> found;
-  // A reader that reads a file of its own works past this one's part.
-  struct Part {
-    std::vector<std::pair<size_t, dom::element>>& list;
-    const size_t base = list.size();
-    ~Part() { list.resize(base); }
-  } part{found};
-  const size_t base = part.base;
+  // The entry's fields by their place in the type's table; a repeated key counts once, its first
+  // value. An entry names a few: they are kept on the stack, in table order as they come.
+  using Found = std::pair<uint32_t, dom::element>;
+  constexpr size_t kFew = 16;
+  std::array<Found, kFew> few;
+  std::vector<Found> many;
+  const size_t members = entry.size();
+  Found* found = few.data();
+  if (members > kFew) {
+    many.resize(members);
+    found = many.data();
+  }
+  size_t count = 0;
   for (dom::key_value_pair member : entry) {
     if (skip && member.key == skip) continue;
     const engine::FieldInfo* field = component.type->FindField(member.key);
     if (!field)
       throw FileFault{at() + "/" + Escape(member.key),
                       component.type->name + " has no design-time field " + std::string(member.key)};
-    const size_t index = static_cast<size_t>(field - fields.data());
-    if (std::none_of(found.begin() + base, found.end(), [&](auto& f) { return f.first == index; }))
-      found.emplace_back(index, member.value);
+    const auto index = static_cast<uint32_t>(field - fields.data());
+    // In the type's table order, so that dependent values (a slider's range, then its value) apply in turn.
+    size_t place = count;
+    while (place > 0 && found[place - 1].first > index) --place;
+    if (place > 0 && found[place - 1].first == index) continue;
+    std::move_backward(found + place, found + count, found + count + 1);
+    found[place] = {index, member.value};
+    ++count;
   }
-  // In the type's table order, so that dependent values (a slider's range, then its value) apply in turn.
-  std::sort(found.begin() + base, found.end(), [](auto& a, auto& b) { return a.first < b.first; });
   component.firstSetter = static_cast<uint32_t>(tree.setters.size());
-  for (size_t i = base; i < found.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const engine::FieldInfo& field = fields[found[i].first];
     try {
-      tree.setters.push_back(field.Read(json::ElementAccess::Wrap(found[i].second), scope));
+      tree.setters.emplace_back(field, field.read(json::ElementAccess::Wrap(found[i].second), scope));
     } catch (const engine::FieldError& e) { throw FileFault{at() + "/" + Escape(field.name) + e.pointer, e.what()}; }
   }
   component.setterCount = static_cast<uint32_t>(tree.setters.size()) - component.firstSetter;

@@ -436,11 +436,12 @@ void World::DestroyComponentNow(Component* c) {
   if (c->_awoken) c->OnDestroy();
   c->MarkDead();
   if (!go) return;
+  // Searched from the back: an object's components go last first.
   auto& list = go->_components;
-  auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-  if (it != list.end()) {
+  auto it = std::find_if(list.rbegin(), list.rend(), [&](auto& p) { return p.get() == c; });
+  if (it != list.rend()) {
     auto keep = std::move(*it);
-    list.erase(it);
+    list.erase(std::next(it).base());
     detail::HierarchyChanged();
   }
 }
@@ -453,11 +454,12 @@ void World::DestroyObjectNow(GameObject* go) {
   detail::HierarchyChanged();
   std::unique_ptr<GameObject> owned;
   if (go->_parent) {
+    // From the back: children go last first, so removing a long list stays linear.
     auto& siblings = go->_parent->_children;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [&](auto& p) { return p.get() == go; });
-    if (it != siblings.end()) {
+    auto it = std::find_if(siblings.rbegin(), siblings.rend(), [&](auto& p) { return p.get() == go; });
+    if (it != siblings.rend()) {
       owned = std::move(*it);
-      siblings.erase(it);
+      siblings.erase(std::next(it).base());
     }
   } else if (go->_scene) {
     owned = go->_scene->TakeRoot(go);
