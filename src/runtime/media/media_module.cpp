@@ -1,11 +1,9 @@
 #include "runtime/media/media_module.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
-#include <system_error>
 
 #include "platform/engine/debug.h"
+#include "runtime/modules/loadable_module.h"
 
 namespace runtime::media {
 
@@ -38,38 +36,18 @@ MediaModule* ProcessModule() {
 }  // namespace
 
 std::unique_ptr<MediaModule> MediaModule::Open(const std::filesystem::path& file, std::string& error) {
-  // A bare name would make dlopen search the library path for something of that name.
-  if (!file.is_absolute()) {
-    error = "no absolute path to the media module";
-    return nullptr;
-  }
-  // Never unmapped again: what the codecs made, and what the libraries under them keep for the
-  // process (FFmpeg's and OpenCV's registries), cannot outlive their code.
-  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!handle) {
-    const char* why = ::dlerror();
-    error = why ? why : file.string() + ": cannot be loaded";
-    return nullptr;
-  }
   using Entry = IMediaCodecs* (*)(int);
-  auto entry = reinterpret_cast<Entry>(::dlsym(handle, "CompanionMediaCodecs"));
-  IMediaCodecs* codecs = entry ? entry(kMediaInterfaceVersion) : nullptr;
+  auto entry = reinterpret_cast<Entry>(OpenModuleEntry(file, "CompanionMediaCodecs", "media module", error));
+  if (!entry) return nullptr;
+  IMediaCodecs* codecs = entry(kMediaInterfaceVersion);
   if (!codecs) {
-    error = file.string() + (entry ? " was built from other sources" : " is not the media module");
-    ::dlclose(handle);
+    error = file.string() + " was built from other sources";
     return nullptr;
   }
-  return std::unique_ptr<MediaModule>(new MediaModule(handle, codecs));
+  return std::unique_ptr<MediaModule>(new MediaModule(codecs));
 }
 
-MediaModule::~MediaModule() { ::dlclose(_handle); }
-
-std::filesystem::path ModuleBesideExecutable() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec || !exe.is_absolute()) return {};
-  return exe.parent_path() / kModuleFileName;
-}
+std::filesystem::path ModuleBesideExecutable() { return BesideExecutable(kModuleFileName); }
 
 IMediaCodecs* Codecs() {
   if (IMediaCodecs* installed = InstalledCodecs().load(std::memory_order_acquire)) return installed;

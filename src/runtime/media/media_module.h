@@ -20,15 +20,13 @@ class MediaModule {
   // interfaces.
   static std::unique_ptr<MediaModule> Open(const std::filesystem::path& file, std::string& error);
   // Lets the module go; its code stays mapped until the process ends.
-  ~MediaModule();
   MediaModule(const MediaModule&) = delete;
   MediaModule& operator=(const MediaModule&) = delete;
 
   IMediaCodecs& codecs() { return *_codecs; }
 
  private:
-  MediaModule(void* handle, IMediaCodecs* codecs) : _handle(handle), _codecs(codecs) {}
-  void* _handle;
+  explicit MediaModule(IMediaCodecs* codecs) : _codecs(codecs) {}
   IMediaCodecs* _codecs;
 };
 

@@ -1,11 +1,9 @@
 #include "runtime/render/render_module.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
-#include <system_error>
 
 #include "platform/engine/debug.h"
+#include "runtime/modules/loadable_module.h"
 
 namespace runtime {
 
@@ -25,12 +23,10 @@ struct Loaded {
 const Loaded& ProcessModule() {
   static const Loaded loaded = [] {
     Loaded l;
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || !exe.is_absolute()) {
+    const std::filesystem::path file = BesideExecutable(kRenderModuleFileName);
+    if (file.empty()) {
       l.error = "the executable's folder is unknown";
     } else {
-      const std::filesystem::path file = exe.parent_path() / kRenderModuleFileName;
       l.factory = OpenRenderModule(file, l.error);
       if (l.factory) engine::Debug::Log("Loaded the drawing module " + file.string());
     }
@@ -45,25 +41,11 @@ const Loaded& ProcessModule() {
 }  // namespace
 
 ICanvasFactory* OpenRenderModule(const std::filesystem::path& file, std::string& error) {
-  // A bare name would make dlopen search the library path for something of that name.
-  if (!file.is_absolute()) {
-    error = "no absolute path to the drawing module";
-    return nullptr;
-  }
-  // Never unmapped: SDL keeps state for the process.
-  void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (!handle) {
-    const char* why = ::dlerror();
-    error = why ? why : file.string() + ": cannot be loaded";
-    return nullptr;
-  }
   using Entry = ICanvasFactory* (*)(int);
-  auto entry = reinterpret_cast<Entry>(::dlsym(handle, "CompanionCanvasFactory"));
-  ICanvasFactory* factory = entry ? entry(kCanvasInterfaceVersion) : nullptr;
-  if (!factory) {
-    error = file.string() + (entry ? " was built from other sources" : " is not the drawing module");
-    ::dlclose(handle);
-  }
+  auto entry = reinterpret_cast<Entry>(OpenModuleEntry(file, "CompanionCanvasFactory", "drawing module", error));
+  if (!entry) return nullptr;
+  ICanvasFactory* factory = entry(kCanvasInterfaceVersion);
+  if (!factory) error = file.string() + " was built from other sources";
   return factory;
 }
 
