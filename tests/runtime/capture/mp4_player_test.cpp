@@ -7,33 +7,23 @@
 #include <fstream>
 
 #include "runtime/capture/mp4_writer.h"
+#include "tests/support/media/red_then_blue_video.h"
 #include "tests/support/world/test_world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// One second at 10 frames a second: red for the first half, blue for the second.
+// The red-then-blue second in a file of the folder.
 fs::path WriteRedThenBlue(const fs::path& folder) {
   const fs::path file = folder / "colours.mp4";
   runtime::Mp4Writer writer;
-  EXPECT_EQ(writer.Open(file, {.width = 32, .height = 32, .frameRate = 10}), "");
-  std::vector<uint8_t> rgba(32 * 32 * 4);
-  for (int frame = 0; frame < 10; ++frame) {
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-      rgba[i] = frame < 5 ? 230 : 10;
-      rgba[i + 1] = 10;
-      rgba[i + 2] = frame < 5 ? 10 : 230;
-      rgba[i + 3] = 255;
-    }
-    EXPECT_EQ(writer.WriteVideoFrame({rgba.data(), 32, 32, runtime::PixelLayout::Rgba, false}), "");
-  }
-  EXPECT_EQ(writer.Finish(), "");
+  testkit::WriteRedThenBlue(writer, file);
   return file;
 }
 
-bool Red(const engine::Texture2D& t) { return t.GetPixel(16, 16).r > 180 && t.GetPixel(16, 16).b < 60; }
-bool Blue(const engine::Texture2D& t) { return t.GetPixel(16, 16).b > 180 && t.GetPixel(16, 16).r < 60; }
+using testkit::Blue;
+using testkit::Red;
 
 TEST(Mp4Player, PlaysSeeksAndEndsOnTheFrameClock) {
   testkit::TestWorld tw(0.05);

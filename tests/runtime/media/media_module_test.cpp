@@ -20,6 +20,7 @@
 #include "runtime/vision/image_target_recognizer.h"
 #include "runtime/vision/target_pose.h"
 #include "tests/runtime/vision/target_pictures.h"
+#include "tests/support/media/red_then_blue_video.h"
 #include "tests/support/world/test_world.h"
 
 namespace {
@@ -27,24 +28,9 @@ namespace {
 namespace fs = std::filesystem;
 using runtime::media::MediaModule;
 
-// One second at 10 frames a second: red for the first half, blue for the second.
-void WriteRedThenBlue(runtime::IMp4Writer& writer, const fs::path& file) {
-  ASSERT_EQ(writer.Open(file, {.width = 32, .height = 32, .frameRate = 10}), "");
-  std::vector<uint8_t> rgba(32 * 32 * 4);
-  for (int frame = 0; frame < 10; ++frame) {
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-      rgba[i] = frame < 5 ? 230 : 10;
-      rgba[i + 1] = 10;
-      rgba[i + 2] = frame < 5 ? 10 : 230;
-      rgba[i + 3] = 255;
-    }
-    ASSERT_EQ(writer.WriteVideoFrame({rgba.data(), 32, 32, runtime::PixelLayout::Rgba, false}), "");
-  }
-  ASSERT_EQ(writer.Finish(), "");
-}
-
-bool Red(const engine::Texture2D& t) { return t.GetPixel(16, 16).r > 180 && t.GetPixel(16, 16).b < 60; }
-bool Blue(const engine::Texture2D& t) { return t.GetPixel(16, 16).b > 180 && t.GetPixel(16, 16).r < 60; }
+using testkit::Blue;
+using testkit::Red;
+using testkit::WriteRedThenBlue;
 
 // Log lines of the running engine that contain `part`.
 class LogLines {
