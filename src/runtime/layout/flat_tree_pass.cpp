@@ -17,6 +17,7 @@
 
 #include "platform/engine/game_object.h"
 #include "runtime/layout/flat_tree.h"
+#include "runtime/layout/group_arithmetic.h"
 #include "runtime/layout/rect_math.h"
 #include "runtime/layout/text_metrics.h"
 
@@ -536,17 +537,6 @@ struct Pass {
     MarkOwn(c, axis);
   }
 
-  float StartOffsetIn(const LayoutGroup& g, int axis, float requiredSpaceWithoutPadding, float available) const {
-    const float required = requiredSpaceWithoutPadding + (axis == 0 ? g.padding.horizontal() : g.padding.vertical());
-    const float surplus = available - required;
-    return (axis == 0 ? g.padding.left : g.padding.top) + surplus * Alignment(g, axis);
-  }
-
-  static float Alignment(const LayoutGroup& g, int axis) {
-    const int a = static_cast<int>(g.childAlignment);
-    return axis == 0 ? (a % 3) * 0.5f : (a / 3) * 0.5f;
-  }
-
   // `onlyMarked`: the group's own inputs are those of the last pass; of its children, only those
   // marked need placing where each child's place depends on that child alone.
   void PlaceLine(const GroupWatch& g, int axis, Vector2 own, bool onlyMarked) {
@@ -555,7 +545,7 @@ struct Pass {
     const float size = own[axis];
     const bool controlSize = axis == 0 ? line.childControlWidth : line.childControlHeight;
     const bool forceExpand = axis == 0 ? line.childForceExpandWidth : line.childForceExpandHeight;
-    const float alignmentOnAxis = Alignment(line, axis);
+    const float alignmentOnAxis = GroupAlignment(line, axis);
     const bool alongOtherAxis = isVertical ^ (axis == 1);
     const int count = static_cast<int>(g.children.size());
     auto indexAt = [&](int k) { return static_cast<size_t>(line.reverseArrangement ? count - 1 - k : k); };
@@ -568,7 +558,7 @@ struct Pass {
         float min, preferred, flexible;
         ChildSizes(g.childSizes[axis][index], axis, controlSize, forceExpand, next, min, preferred, flexible);
         const float required = std::clamp(innerSize, min, std::max(min, flexible > 0 ? size : preferred));
-        const float start = StartOffsetIn(line, axis, required, size);
+        const float start = GroupStartOffset(line, axis, required, size);
         if (controlSize) {
           SetInset(next, axis, start, required);
         } else {
@@ -595,8 +585,8 @@ struct Pass {
     const float surplus = size - total.v[1];
     if (surplus > 0) {
       if (total.v[2] == 0)
-        pos = StartOffsetIn(line, axis, total.v[1] - (axis == 0 ? line.padding.horizontal() : line.padding.vertical()),
-                            size);
+        pos = GroupStartOffset(line, axis,
+                               total.v[1] - (axis == 0 ? line.padding.horizontal() : line.padding.vertical()), size);
       else if (total.v[2] > 0)
         itemFlexibleMultiplier = surplus / total.v[2];
     }
@@ -635,57 +625,13 @@ struct Pass {
       return;
     }
     if (count == 0) return;
-    using Constraint = GridLayoutGroup::Constraint;
-    int cellCountX = 1, cellCountY = 1;
-    if (grid.constraint == Constraint::FixedColumnCount) {
-      cellCountX = std::max(1, grid.constraintCount);
-      if (count > cellCountX) cellCountY = count / cellCountX + (count % cellCountX > 0 ? 1 : 0);
-    } else if (grid.constraint == Constraint::FixedRowCount) {
-      cellCountY = std::max(1, grid.constraintCount);
-      if (count > cellCountY) cellCountX = count / cellCountY + (count % cellCountY > 0 ? 1 : 0);
-    } else {
-      cellCountX =
-          grid.cellSize.x + grid.spacing.x <= 0
-              ? INT_MAX
-              : std::max(1, static_cast<int>(std::floor((own.x - grid.padding.horizontal() + grid.spacing.x + 0.001f) /
-                                                        (grid.cellSize.x + grid.spacing.x))));
-      cellCountY =
-          grid.cellSize.y + grid.spacing.y <= 0
-              ? INT_MAX
-              : std::max(1, static_cast<int>(std::floor((own.y - grid.padding.vertical() + grid.spacing.y + 0.001f) /
-                                                        (grid.cellSize.y + grid.spacing.y))));
-    }
-    const int cornerX = static_cast<int>(grid.startCorner) % 2;
-    const int cornerY = static_cast<int>(grid.startCorner) / 2;
-    int cellsPerMainAxis, actualX, actualY;
-    if (grid.startAxis == GridLayoutGroup::Axis::Horizontal) {
-      cellsPerMainAxis = cellCountX;
-      actualX = std::clamp(cellCountX, 1, count);
-      actualY = std::clamp(cellCountY, 1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis))));
-    } else {
-      cellsPerMainAxis = cellCountY;
-      actualY = std::clamp(cellCountY, 1, count);
-      actualX = std::clamp(cellCountX, 1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis))));
-    }
-    const float requiredX = actualX * grid.cellSize.x + (actualX - 1) * grid.spacing.x;
-    const float requiredY = actualY * grid.cellSize.y + (actualY - 1) * grid.spacing.y;
-    const float startX = StartOffsetIn(grid, 0, requiredX, own.x);
-    const float startY = StartOffsetIn(grid, 1, requiredY, own.y);
+    const GridCells cells = ArrangeGrid(grid, count, own);
     for (int k = 0; k < count; ++k) {
-      int posX, posY;
-      if (grid.startAxis == GridLayoutGroup::Axis::Horizontal) {
-        posX = k % cellsPerMainAxis;
-        posY = k / cellsPerMainAxis;
-      } else {
-        posX = k / cellsPerMainAxis;
-        posY = k % cellsPerMainAxis;
-      }
-      if (cornerX == 1) posX = actualX - 1 - posX;
-      if (cornerY == 1) posY = actualY - 1 - posY;
+      const Vector2 inset = GridCellInset(grid, cells, k);
       const int c = g.children[static_cast<size_t>(k)];
       RectFields next = Base(c, 1);
-      SetInset(next, 0, startX + (grid.cellSize.x + grid.spacing.x) * posX, grid.cellSize.x);
-      SetInset(next, 1, startY + (grid.cellSize.y + grid.spacing.y) * posY, grid.cellSize.y);
+      SetInset(next, 0, inset.x, grid.cellSize.x);
+      SetInset(next, 1, inset.y, grid.cellSize.y);
       Store(c, 1, next);
     }
   }

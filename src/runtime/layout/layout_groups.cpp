@@ -5,6 +5,7 @@
 #include "platform/engine/component_registry.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/layout.h"
+#include "runtime/layout/group_arithmetic.h"
 #include "runtime/layout/rect_math.h"
 
 namespace engine {
@@ -44,10 +45,7 @@ void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, fl
   _totalFlexible[axis] = totalFlexible;
 }
 
-float LayoutGroup::GetAlignmentOnAxis(int axis) const {
-  const int a = static_cast<int>(childAlignment);
-  return axis == 0 ? (a % 3) * 0.5f : (a / 3) * 0.5f;
-}
+float LayoutGroup::GetAlignmentOnAxis(int axis) const { return GroupAlignment(*this, axis); }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
   const RectTransform* r = rectTransform();
@@ -56,9 +54,7 @@ float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) c
 }
 
 float LayoutGroup::StartOffsetIn(int axis, float requiredSpaceWithoutPadding, float available) const {
-  const float required = requiredSpaceWithoutPadding + (axis == 0 ? padding.horizontal() : padding.vertical());
-  const float surplus = available - required;
-  return (axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
+  return GroupStartOffset(*this, axis, requiredSpaceWithoutPadding, available);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform* child, int axis, float pos, float size) {
@@ -239,52 +235,11 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
   }
   if (count == 0) return;
   const Rect own = rectTransform() ? rectTransform()->rect() : Rect{};
-  int cellCountX = 1, cellCountY = 1;
-  if (constraint == Constraint::FixedColumnCount) {
-    cellCountX = std::max(1, constraintCount);
-    if (count > cellCountX) cellCountY = count / cellCountX + (count % cellCountX > 0 ? 1 : 0);
-  } else if (constraint == Constraint::FixedRowCount) {
-    cellCountY = std::max(1, constraintCount);
-    if (count > cellCountY) cellCountX = count / cellCountY + (count % cellCountY > 0 ? 1 : 0);
-  } else {
-    cellCountX = cellSize.x + spacing.x <= 0
-                     ? INT_MAX
-                     : std::max(1, static_cast<int>(std::floor((own.width - padding.horizontal() + spacing.x + 0.001f) /
-                                                               (cellSize.x + spacing.x))));
-    cellCountY = cellSize.y + spacing.y <= 0
-                     ? INT_MAX
-                     : std::max(1, static_cast<int>(std::floor((own.height - padding.vertical() + spacing.y + 0.001f) /
-                                                               (cellSize.y + spacing.y))));
-  }
-  const int cornerX = static_cast<int>(startCorner) % 2;
-  const int cornerY = static_cast<int>(startCorner) / 2;
-  int cellsPerMainAxis, actualX, actualY;
-  if (startAxis == Axis::Horizontal) {
-    cellsPerMainAxis = cellCountX;
-    actualX = std::clamp(cellCountX, 1, count);
-    actualY = std::clamp(cellCountY, 1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis))));
-  } else {
-    cellsPerMainAxis = cellCountY;
-    actualY = std::clamp(cellCountY, 1, count);
-    actualX = std::clamp(cellCountX, 1, static_cast<int>(std::ceil(count / static_cast<float>(cellsPerMainAxis))));
-  }
-  const float requiredX = actualX * cellSize.x + (actualX - 1) * spacing.x;
-  const float requiredY = actualY * cellSize.y + (actualY - 1) * spacing.y;
-  const float startX = GetStartOffset(0, requiredX);
-  const float startY = GetStartOffset(1, requiredY);
+  const GridCells cells = ArrangeGrid(*this, count, {own.width, own.height});
   for (int i = 0; i < count; ++i) {
-    int posX, posY;
-    if (startAxis == Axis::Horizontal) {
-      posX = i % cellsPerMainAxis;
-      posY = i / cellsPerMainAxis;
-    } else {
-      posX = i / cellsPerMainAxis;
-      posY = i % cellsPerMainAxis;
-    }
-    if (cornerX == 1) posX = actualX - 1 - posX;
-    if (cornerY == 1) posY = actualY - 1 - posY;
-    SetChildAlongAxis(_rectChildren[i], 0, startX + (cellSize.x + spacing.x) * posX, cellSize.x);
-    SetChildAlongAxis(_rectChildren[i], 1, startY + (cellSize.y + spacing.y) * posY, cellSize.y);
+    const Vector2 inset = GridCellInset(*this, cells, i);
+    SetChildAlongAxis(_rectChildren[i], 0, inset.x, cellSize.x);
+    SetChildAlongAxis(_rectChildren[i], 1, inset.y, cellSize.y);
   }
 }
 
