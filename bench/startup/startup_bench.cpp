@@ -1,20 +1,29 @@
 // Start-up of the companion executable on a fresh install, from launch to the first view of the
 // first scene with the seed's real bundles, net of the content download loop's two 100 ms rounds,
 // beside libcurl in one process (and the curl program, one run) fetching the same files the run
-// fetched.
+// fetched. Both programs are started the same way, straight from this process: no shell and no
+// time-out wrapper stands in front of either.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/support/ratio_table.h"
@@ -28,6 +37,41 @@ using Clock = std::chrono::steady_clock;
 constexpr double kDownloadLoopWaits = 0.2;  // two rounds of the download loop's 100 ms wait
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
+
+extern "C" char** environ;
+
+// Runs `argv` with its output thrown away and returns its exit status; a run that outlives
+// `limit` is killed (and reported as failed), so a hung start-up cannot hang the benchmark.
+int Run(const std::vector<std::string>& argv, std::chrono::seconds limit = std::chrono::seconds(60)) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) return -1;
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock hold(lock);
+    if (!ended.wait_for(hold, limit, [&] { return done; })) kill(pid, SIGKILL);
+  });
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  {
+    std::lock_guard hold(lock);
+    done = true;
+  }
+  ended.notify_one();
+  watchdog.join();
+  return status;
+}
 
 struct Rig {
   fs::path folder;
@@ -79,10 +123,8 @@ struct Rig {
     const int n = ++runs;
     const fs::path data = folder / ("data-" + std::to_string(n));
     const fs::path trace = folder / ("trace-" + std::to_string(n) + ".jsonl");
-    const std::string command = "timeout -s KILL 60 " + Quote(COMPANION_EXE) + " --config " +
-                                Quote(folder / "app.json") + " --data-dir " + Quote(data) + " --fps 0 --trace " +
-                                Quote(trace) + " --script " + Quote(folder / "script.txt") + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
+    const int status = Run({COMPANION_EXE, "--config", (folder / "app.json").string(), "--data-dir", data.string(),
+                            "--fps", "0", "--trace", trace.string(), "--script", (folder / "script.txt").string()});
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("a start-up failed");
     std::error_code ignored;
     fs::remove_all(data, ignored);
@@ -137,10 +179,12 @@ BENCHMARK(BM_CurlSameFiles)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The same files through the `curl` program, one process for all of them: a launch beside a launch.
 void BM_CurlProgramSameFiles(benchmark::State& state) {
   Rig& rig = TheRig();
-  std::string command = "curl -sf --cacert " + Quote(rig.caFile);
-  for (const std::string& url : rig.urls) command += " -o /dev/null " + Quote(url);
-  for (auto _ : state)
-    if (std::system(command.c_str()) != 0) state.SkipWithError("the curl program failed");
+  std::vector<std::string> command = {"curl", "-sf", "--cacert", rig.caFile};
+  for (const std::string& url : rig.urls) command.insert(command.end(), {"-o", "/dev/null", url});
+  for (auto _ : state) {
+    const int status = Run(command);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the curl program failed");
+  }
 }
 BENCHMARK(BM_CurlProgramSameFiles)->UseRealTime()->Unit(benchmark::kMillisecond);
 
