@@ -62,8 +62,7 @@ int Run(const std::vector<std::string>& argv, std::chrono::seconds limit = std::
     if (!ended.wait_for(hold, limit, [&] { return done; })) kill(pid, SIGKILL);
   });
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   {
     std::lock_guard hold(lock);
     done = true;
