@@ -1,5 +1,6 @@
 #include "hosts/companion/companion_host.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -404,12 +405,6 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     const std::string contentDir =
         options.contentDir.empty() ? std::string(COMPANION_SOURCE_DIR "/content") : options.contentDir;
     const json::Status loaded = runtime::LoadPackagedContent(contentDir);
-    try {
-      engine::PlayerPrefs::SetStore(prefsOpening.get());
-    } catch (const std::exception& e) {  // names the file and the reason (a full disk, not a database)
-      err << "companion: " << e.what() << "\n";
-      return 2;
-    }
     if (!loaded) {
       err << "companion: cannot read the design-time content: " << loaded.Error() << "\n";
       exitCode = 2;
@@ -459,11 +454,27 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
       }
     }
 
+    // The store may still be opening when the first frame starts (a new database waits for the
+    // disk several times); the frames take it over as soon as it is open. One that cannot open
+    // ends the run with its one line, as a start with a broken store always has.
+    std::string storeFailure;
+    bool storeOpen = false;
+    auto takeOverStore = [&] {
+      if (storeOpen || prefsOpening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return true;
+      try {
+        engine::PlayerPrefs::SetStore(prefsOpening.get());
+        storeOpen = true;
+      } catch (const std::exception& e) {  // names the file and the reason (a full disk, not a database)
+        storeFailure = e.what();
+      }
+      return storeOpen;
+    };
     if (exitCode == 0) {
       // The commands before the first wait or until act before the first frame.
       runner.Advance();
-      engine::SceneManager::LoadScene(kFirstScene);
+      if (takeOverStore()) engine::SceneManager::LoadScene(kFirstScene);
       world.Run([&] {
+        if (!takeOverStore()) return false;
         if (interactive) {
           session->Frame(runner);
           runner.Advance();
@@ -477,24 +488,30 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
         if (!runner.Advance()) return false;
         return !scripted || runner.pending();
       });
-      // A quit before the last line leaves the rest unrun: the scenario did not reach its end.
-      if (scripted) runner.Abandon("the application quit before this command");
-      if (runner.failed()) {
-        err << "companion: " << options.scriptFile << ": " << runner.failure() << "\n";
-        exitCode = 1;
-      }
-      // A scenario that ended without quitting still runs the quit hooks.
-      world.RunQuit();
-      if (std::string why; !options.audioOut.empty() && !audioOutput->WriteWav(options.audioOut, why)) {
-        err << "companion: cannot write the audio to " << options.audioOut << ": " << why << "\n";
-        if (exitCode == 0) exitCode = 2;
+      if (!storeFailure.empty()) {
+        err << "companion: " << storeFailure << "\n";
+        exitCode = 2;
+      } else {
+        // A quit before the last line leaves the rest unrun: the scenario did not reach its end.
+        if (scripted) runner.Abandon("the application quit before this command");
+        if (runner.failed()) {
+          err << "companion: " << options.scriptFile << ": " << runner.failure() << "\n";
+          exitCode = 1;
+        }
+        // A scenario that ended without quitting still runs the quit hooks.
+        world.RunQuit();
+        if (std::string why; !options.audioOut.empty() && !audioOutput->WriteWav(options.audioOut, why)) {
+          err << "companion: cannot write the audio to " << options.audioOut << ": " << why << "\n";
+          if (exitCode == 0) exitCode = 2;
+        }
       }
       if (frontEnd) frontEnd->Stop();
     }
 
     trace->Detach();
   }
-  engine::PlayerPrefs::Save();
+  // Every change is already committed to the settings' log, which a crash keeps: moving it into
+  // the database here would only wait for the disk twice more on the way out.
   runtime::FlushLog();
   return exitCode;
 }

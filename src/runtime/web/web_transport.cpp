@@ -118,6 +118,7 @@ WebTransport::WebTransport(WebTransportOptions options) : _options(std::move(opt
   if (!_multi || !_share) throw std::runtime_error("libcurl multi handle could not be created");
   curl_share_setopt(_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
   curl_share_setopt(_share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+  _warmUp = web::TlsWarmUp::Once(_options.caFile);
 }
 
 WebTransport::~WebTransport() {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/web/tls_warm_up.h"
+
 namespace engine::detail {
 struct WebRequestState;
 }
@@ -63,6 +65,7 @@ class WebTransport {
   CURLM* _multi = nullptr;
   CURLSH* _share = nullptr;
   std::vector<std::shared_ptr<engine::detail::WebRequestState>> _active;
+  std::unique_ptr<web::TlsWarmUp> _warmUp;  // the process's first transport only
 };
 
 }  // namespace runtime
