@@ -749,7 +749,7 @@ json::Status LoadPackagedContent(const std::string& folder) {
   // Data assets name pictures by content path; a file that is no PNG is left out. The scene and
   // template files below share these sprites, so each picture decodes once.
   for (const fs::path& path : pictures) {
-    const std::string relative = fs::relative(path, folder).generic_string();
+    const std::string relative = path.lexically_relative(folder).generic_string();
     if (engine::SpritePtr sprite = assets.Picture(relative)) engine::Resources::RegisterSprite(relative, sprite);
   }
   // Every file is checked before any registers, so that scenes may use templates of any folder.
@@ -758,7 +758,7 @@ json::Status LoadPackagedContent(const std::string& folder) {
   std::vector<std::pair<std::string, std::string>> texts;
   for (const fs::path& path : files) {
     std::string bytes;
-    const std::string relative = fs::relative(path, folder).string();
+    const std::string relative = path.lexically_relative(folder).string();
     if (!ReadWhole(path, bytes)) return json::Status::Failure(relative + ": unreadable");
     if (const std::string name = path.filename().string(); name.ends_with(kDataAsset)) {
       // Its readers take it as text by name; only well-formed JSON is kept.
