@@ -60,6 +60,7 @@
 #include "runtime/render/font_locator.h"
 #include "runtime/render/offscreen_renderer.h"
 #include "runtime/render/rendered_screen.h"
+#include "runtime/web/tls_warm_up.h"
 #include "runtime/web/web_transport.h"
 
 namespace companion {
@@ -236,6 +237,8 @@ void ApplyEnvironment(HostOptions& o) {
 
 int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& err, FrontEnd* frontEnd) {
   // Build settings.
+  // Before anything else: the TLS library's first-use costs then overlap the whole local start.
+  const auto tlsWarmUp = runtime::web::TlsWarmUp::Once({});
   runtime::Config config;
   try {
     config = runtime::LoadConfig(options.configFile);

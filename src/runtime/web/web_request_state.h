@@ -50,6 +50,7 @@ struct WebRequestState {
   std::FILE* file = nullptr;
   std::string tempPath;
   bool writeFailed = false;
+  bool paused = false;  // over this frame's budget; resumed by the next pump
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   WebRequestState() = default;

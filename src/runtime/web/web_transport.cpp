@@ -32,6 +32,11 @@ TransportState& S() { return engine::ProcessState::Of<TransportState>(); }
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto* state = static_cast<WebRequestState*>(user);
   const size_t n = size * count;
+  // libcurl keeps a refused chunk and hands it over again once the transfer is resumed.
+  if (state->transport && !state->transport->TakeFromBudget(n)) {
+    state->paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
   if (state->expectedLength < 0) {
     curl_off_t length = -1;
     if (curl_easy_getinfo(state->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0)
@@ -185,8 +190,23 @@ void WebTransport::Start(const std::shared_ptr<WebRequestState>& state) {
   curl_multi_perform(_multi, &running);
 }
 
+bool WebTransport::TakeFromBudget(size_t bytes) {
+  // A chunk is never refused into an empty frame, so even one larger than the budget moves.
+  if (_takenThisFrame > 0 && _takenThisFrame + bytes > _options.bytesPerFrame) return false;
+  _takenThisFrame += bytes;
+  return true;
+}
+
 void WebTransport::Pump() {
+  _takenThisFrame = 0;
   if (_active.empty()) return;
+  // Resuming may hand the kept chunk over at once, inside the call.
+  const auto active = _active;
+  for (const auto& state : active) {
+    if (!state->paused || !state->easy) continue;
+    state->paused = false;
+    curl_easy_pause(state->easy, CURLPAUSE_CONT);
+  }
   int running = 0;
   curl_multi_perform(_multi, &running);
   int queued = 0;

@@ -23,6 +23,9 @@ namespace runtime {
 
 struct WebTransportOptions {
   std::string caFile;  // empty: the system's trust store
+  // Body bytes taken in per frame, over all transfers: a fast line otherwise hands a whole
+  // bundle (decrypted and written out) to one frame. The rest waits, paused, for the next one.
+  size_t bytesPerFrame = 512 * 1024;
 };
 
 class WebTransport {
@@ -56,6 +59,8 @@ class WebTransport {
   // Used by WebRequest.
   void Start(const std::shared_ptr<engine::detail::WebRequestState>& state);
   void Abort(engine::detail::WebRequestState& state);
+  // Used by the transfers' body callback: whether `bytes` more fit into this frame.
+  bool TakeFromBudget(size_t bytes);
 
  private:
   void Finish(engine::detail::WebRequestState& state, CURLcode code);
@@ -65,6 +70,7 @@ class WebTransport {
   CURLM* _multi = nullptr;
   CURLSH* _share = nullptr;
   std::vector<std::shared_ptr<engine::detail::WebRequestState>> _active;
+  size_t _takenThisFrame = 0;
   std::unique_ptr<web::TlsWarmUp> _warmUp;  // the process's first transport only
 };
 

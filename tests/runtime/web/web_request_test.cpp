@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -330,6 +331,46 @@ TEST_F(WebRequestTest, FileUrlsReadLocalFiles) {
   EXPECT_EQ(missing.result(), WebRequestResult::ConnectionError);
   EXPECT_EQ(missing.responseCode(), 0);
   EXPECT_FALSE(missing.error().empty());
+}
+
+// A fast line would otherwise hand a whole bundle to one frame; the budget is shared by every
+// transfer, and a transfer held over it still arrives whole, to a file or into memory.
+TEST(WebTransportBudget, BodiesBeyondAFramesBudgetArriveWholeOverSeveralFrames) {
+  HttpsServer server;
+  engine::World world{std::make_unique<runtime::ManualClock>()};
+  constexpr size_t kBudget = 64 * 1024;
+  runtime::WebTransport transport({.caFile = server.caFile(), .bytesPerFrame = kBudget});
+  runtime::WebTransport::SetCurrent(&transport);
+  TempFolder folder;
+  std::string big(1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 13 % 253);
+  server.Route("GET", "/big", {.body = big, .contentType = "application/octet-stream"});
+  server.Route("GET", "/small", {.body = "small"});
+
+  auto toFile = WebRequest::Get(server.Url("/big"));
+  toFile.SetDownloadFile((folder.path() / "big.bin").string());
+  auto inMemory = WebRequest::Get(server.Url("/big"));
+  auto small = WebRequest::Get(server.Url("/small"));
+  for (WebRequest* r : {&toFile, &inMemory, &small}) r->SendWebRequest();
+  uint64_t before = 0, mostInAFrame = 0;
+  int frames = 0;
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (!(toFile.isDone() && inMemory.isDone() && small.isDone()) && std::chrono::steady_clock::now() < until) {
+    transport.Pump();
+    ++frames;
+    const uint64_t now = toFile.downloadedBytes() + inMemory.downloadedBytes() + small.downloadedBytes();
+    mostInAFrame = std::max(mostInAFrame, now - before);
+    before = now;
+  }
+  ASSERT_TRUE(toFile.isDone() && inMemory.isDone() && small.isDone());
+  EXPECT_EQ(toFile.result(), WebRequestResult::Success) << toFile.error();
+  EXPECT_EQ(ReadFile(folder.path() / "big.bin"), big);
+  EXPECT_EQ(inMemory.downloadHandler()->text(), big);
+  EXPECT_EQ(small.downloadHandler()->text(), "small");
+  // One chunk of libcurl's (at most 16 KiB) may cross the budget; nothing more.
+  EXPECT_LE(mostInAFrame, kBudget + CURL_MAX_WRITE_SIZE);
+  EXPECT_GE(frames, static_cast<int>(2 * big.size() / (kBudget + CURL_MAX_WRITE_SIZE)));
+  runtime::WebTransport::SetCurrent(nullptr);
 }
 
 TEST_F(WebRequestTest, FileDownloadReportsProgressAndReplacesTheFileWhenComplete) {
