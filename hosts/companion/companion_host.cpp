@@ -237,8 +237,6 @@ void ApplyEnvironment(HostOptions& o) {
 
 int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& err, FrontEnd* frontEnd) {
   // Build settings.
-  // Before anything else: the TLS library's first-use costs then overlap the whole local start.
-  const auto tlsWarmUp = runtime::web::TlsWarmUp::Once({});
   runtime::Config config;
   try {
     config = runtime::LoadConfig(options.configFile);
@@ -252,6 +250,9 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
     for (auto& p : problems) err << "companion: " << p << "\n";
     return 2;
   }
+  // The TLS library's first-use costs then overlap the rest of the local start. Not earlier:
+  // checking the CA file above takes the same library locks.
+  const auto tlsWarmUp = runtime::web::TlsWarmUp::Once({});
   if (!(options.fps >= 0) || !std::isfinite(options.fps)) {
     err << "companion: --fps must be a number of frames per second, 0 or more\n";
     return 2;
