@@ -1,5 +1,6 @@
 #include "hosts/companion/scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -135,13 +136,19 @@ void ScenarioRunner::Add(std::vector<Command> commands) {
   for (auto& c : commands) _commands.push_back(std::move(c));
 }
 
-bool ScenarioRunner::Matches(const Command& c) const {
+bool ScenarioRunner::Matches(const Command& c) {
+  // Records never change once written: a wait looks at each of them once, not every frame.
+  if (_scannedFor != _next) {
+    _scannedFor = _next;
+    _scanned = _searchFrom;
+  }
   const auto& records = _trace.records();
-  for (size_t i = _searchFrom; i < records.size(); ++i) {
+  for (size_t i = std::max(_scanned, _searchFrom); i < records.size(); ++i) {
     if (records[i].value("kind", "") != c.args[0]) continue;
     for (const auto& key : Trace::MatchKeys(records[i]))
       if (key == c.args[1]) return true;
   }
+  _scanned = records.size();
   return false;
 }
 
@@ -158,8 +165,8 @@ void ScenarioRunner::Abandon(const std::string& why) {
 
 bool ScenarioRunner::Advance() {
   while (!failed() && _next < _commands.size()) {
-    const Command c = _commands[_next];  // a copy: acting may add commands
-    if (IsHolding(c.verb)) {
+    if (IsHolding(_commands[_next].verb)) {
+      const Command& c = _commands[_next];  // holding adds no commands
       _reachedWait = true;
       const double now = _clock();
       if (!_deadline) {
@@ -186,6 +193,7 @@ bool ScenarioRunner::Advance() {
       }
       continue;
     }
+    const Command c = _commands[_next];  // a copy: acting may add commands
     _searchFrom = _trace.records().size();
     ++_next;
     if (std::string error = _act(c); !error.empty()) {

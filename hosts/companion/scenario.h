@@ -2,6 +2,7 @@
 // Scenario scripts: one command per line, "#" starts a comment. The runner executes the commands
 // between frames; `wait`, `until` and `expect` hold the commands after them until their time has
 // passed, their trace record appeared or a shown control's text holds the expected text.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,7 +62,7 @@ class ScenarioRunner {
   std::function<void(const std::string&)> onFailure;
 
  private:
-  bool Matches(const Command& c) const;
+  bool Matches(const Command& c);
   void Fail(const Command& c, const std::string& why);
 
   Trace& _trace;
@@ -71,6 +72,8 @@ class ScenarioRunner {
   size_t _next = 0;
   std::optional<double> _deadline;  // of the holding command
   size_t _searchFrom = 0;           // `until` looks at records since the last acting command
+  size_t _scannedFor = SIZE_MAX;    // the waiting command whose records up to _scanned did not match
+  size_t _scanned = 0;
   bool _reachedWait = false;
   std::string _failure;
 };

@@ -159,6 +159,19 @@ TEST_F(ScenarioRun, UntilSeesOnlyRecordsSinceTheLastActingCommand) {
   EXPECT_EQ(acted.size(), 1u) << "nothing after the failed line runs";
 }
 
+// A wait reads each record once, yet the next wait still looks at every record since the last
+// acting command, the ones the previous wait passed over among them.
+TEST_F(ScenarioRun, ConsecutiveWaitsEachSeeEveryRecordSinceTheLastAction) {
+  auto runner = Runner("event Go\nuntil view A\nuntil view B\nevent Done\n");
+  EXPECT_TRUE(runner.Advance());
+  trace.Write("view", {{"name", "B"}, {"action", "show"}});
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_EQ(acted, (std::vector<std::string>{"event Go"}));
+  trace.Write("view", {{"name", "A"}, {"action", "show"}});
+  EXPECT_TRUE(runner.Advance());
+  EXPECT_EQ(acted, (std::vector<std::string>{"event Go", "event Done"}));
+}
+
 TEST_F(ScenarioRun, ExpectHoldsUntilAShownTextContainsItsWholeTextOrFailsInFifteenSeconds) {
   std::string shown;
   std::vector<std::string> asked;
