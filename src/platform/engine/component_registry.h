@@ -75,21 +75,27 @@ enum class ArgumentKind { None, Text, Int, Float, Bool };
 
 struct OperationInfo;
 
+// A checked text, kept by the scope that read it until it is applied.
+struct KeptText {
+  std::string_view text;
+};
+
 namespace detail {
+// A listener's fixed argument as checked: a text stays kept by the scope, so that a checked
+// listener copies as plain bytes.
+using CheckedArgument = std::variant<std::monostate, KeptText, int, float, bool>;
+// The argument a listener's calls pass.
+OperationArgument AppliedArgument(const CheckedArgument& argument);
+
 // A listener's target and operation, checked: {"target", "component", "operation", "argument"?}.
 struct CheckedListener {
   int object = -1;
   int component = -1;
   const OperationInfo* operation = nullptr;
-  OperationArgument argument;
+  CheckedArgument argument;
   bool passEventValue = false;  // the operation takes the event's own value
 };
 }  // namespace detail
-
-// A checked text, kept by the scope that read it until it is applied.
-struct KeptText {
-  std::string_view text;
-};
 
 // An object a checked value refers to, by the scope's indices; `component` is -1 for the object
 // itself.
@@ -153,7 +159,7 @@ struct FieldInfo;
 // A checked value and the field it goes to: applied to a component once the file's objects exist.
 class FieldSetter {
  public:
-  FieldSetter(const FieldInfo& field, FieldValue value) : _field(&field), _value(std::move(value)) {}
+  FieldSetter(const FieldInfo& field, FieldValue&& value) : _field(&field), _value(std::move(value)) {}
   void operator()(Component& component, const BuiltObjects& built) const;
 
  private:
@@ -489,7 +495,7 @@ void AddListeners(UnityEvent<A...>& event, const FieldValue& checked, const Buil
   for (const CheckedListener& l : std::span(listeners, count)) {
     Handle<Component> target(built.ComponentAt(l.object, l.component));
     const OperationInfo* op = l.operation;
-    OperationArgument fixed = l.argument;
+    OperationArgument fixed = AppliedArgument(l.argument);
     const bool pass = l.passEventValue;
     event.AddListener([target, op, fixed, pass](A... args) {
       Component* t = target.Get();

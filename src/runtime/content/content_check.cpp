@@ -66,17 +66,6 @@ void ReadNumbers(dom::element v, size_t n, float* out, const Pointer& pointer, c
   }
 }
 
-// A file names few types, each many times: the last ones found are asked first.
-const engine::ComponentType* FindType(std::string_view name) {
-  thread_local std::array<const engine::ComponentType*, 4> recent{};
-  thread_local size_t next = 0;
-  for (const engine::ComponentType* type : recent)
-    if (type && type->name == name) return type;
-  const engine::ComponentType* type = engine::ComponentTypes::Find(name);
-  if (type) recent[next++ % recent.size()] = type;
-  return type;
-}
-
 class Scope final : public engine::FieldScope {
  public:
   Scope(ContentTree& tree, const AssetSource* assets) : _tree(tree), _assets(assets) {}
@@ -245,7 +234,7 @@ void FileCheck::Components(int self, dom::object rect, bool hasRect, dom::array 
         auto typeValue = dom::object(c).at_key("type");
         std::string_view name;
         if (typeValue.get_string().get(name)) throw FileFault{at(), "a component needs a \"type\" text"};
-        const engine::ComponentType* type = FindType(name);
+        const engine::ComponentType* type = engine::ComponentTypes::Find(name);
         if (!type) throw FileFault{at() + "/type", "unknown component type " + std::string(name)};
         if (!type->add)
           throw FileFault{at() + "/type", "the component type " + std::string(name) + " cannot be placed"};

@@ -1,5 +1,6 @@
 #include "platform/engine/component_registry.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,9 +26,16 @@ Registry& Types() {
 }  // namespace
 
 const ComponentType* ComponentTypes::Find(std::string_view name) {
+  // A content file names few types, each many times: the last ones found are asked first.
+  thread_local std::array<const ComponentType*, 4> recent{};
+  thread_local std::size_t next = 0;
+  for (const ComponentType* type : recent)
+    if (type && type->name == name) return type;
   auto& index = Types().index;
   auto it = index.find(name);
-  return it == index.end() ? nullptr : it->second;
+  if (it == index.end()) return nullptr;
+  recent[next++ % recent.size()] = it->second;
+  return it->second;
 }
 
 std::vector<std::string> ComponentTypes::names() {
@@ -102,12 +110,12 @@ void ReadFloats(const json::Element& v, std::size_t count, float* out, const cha
 
 namespace {
 
-OperationArgument ReadArgument(const json::Element& v, ArgumentKind kind) {
+CheckedArgument ReadArgument(const json::Element& v, ArgumentKind kind, const FieldScope& scope) {
   auto expected = [&] { return std::string("expected ") + KindName(kind) + ", found " + JsonKindName(v); };
   switch (kind) {
     case ArgumentKind::Text:
       if (!v.IsString()) throw FieldError("/argument", expected());
-      return std::string(v.GetString());
+      return KeptText{scope.Keep(v.GetString())};
     case ArgumentKind::Int:
       if (!v.IsInteger() || v.IsUnsigned() || v.GetInt64() < std::numeric_limits<int>::min() ||
           v.GetInt64() > std::numeric_limits<int>::max())
@@ -137,22 +145,32 @@ std::string_view TextMember(const std::optional<json::Element>& v, const char* k
 
 }  // namespace
 
+OperationArgument AppliedArgument(const CheckedArgument& argument) {
+  switch (argument.index()) {
+    case 1: return std::string(std::get<KeptText>(argument).text);
+    case 2: return std::get<int>(argument);
+    case 3: return std::get<float>(argument);
+    case 4: return std::get<bool>(argument);
+  }
+  return {};
+}
+
 CheckedListener CheckListener(const json::Element& value, const FieldScope& scope, ArgumentKind eventValue,
                               const std::type_info& eventValues) {
   if (!value.IsObject()) throw FieldError("", "expected a listener object, found " + JsonKindName(value));
   ListenerMembers m;
-  for (const json::Element::Member& member : value.members()) {
-    if (member.key == "target")
-      m.target = member.value;
-    else if (member.key == "component")
-      m.component = member.value;
-    else if (member.key == "operation")
-      m.operation = member.value;
-    else if (member.key == "argument")
-      m.argument = member.value;
-    else
-      throw FieldError("/" + std::string(member.key), "unknown listener member " + std::string(member.key));
-  }
+  value.ForEachMember([&](const json::Element::Member& member) {
+    const std::string_view key = member.key;
+    std::optional<json::Element>* slot = nullptr;
+    // Told apart by length first: the four names are read for every listener of a file.
+    switch (key.size()) {
+      case 6: slot = key == "target" ? &m.target : nullptr; break;
+      case 8: slot = key == "argument" ? &m.argument : nullptr; break;
+      case 9: slot = key == "component" ? &m.component : key == "operation" ? &m.operation : nullptr; break;
+    }
+    if (!slot) throw FieldError("/" + std::string(key), "unknown listener member " + std::string(key));
+    *slot = member.value;
+  });
   CheckedListener out;
   const std::string_view target = TextMember(m.target, "target");
   out.object = scope.FindObject(target);
@@ -184,7 +202,7 @@ CheckedListener CheckListener(const json::Element& value, const FieldScope& scop
   }
   const ArgumentKind wanted = out.operation->parameter;
   if (m.argument) {
-    out.argument = ReadArgument(*m.argument, wanted);
+    out.argument = ReadArgument(*m.argument, wanted, scope);
   } else if (wanted != ArgumentKind::None) {
     if (wanted != eventValue)
       throw FieldError("", call() + " needs " + KindName(wanted) + " and the event gives " + KindName(eventValue));

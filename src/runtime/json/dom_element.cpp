@@ -38,6 +38,12 @@ std::optional<Element> Element::Find(std::string_view key) const {
   return found;
 }
 
+void Element::ForEachMember(FunctionRef<void(const Member&)> visit) const {
+  if (_kind != ValueKind::Object) return;
+  for (dom::key_value_pair member : dom::object(Dom(*this)))
+    visit(Member{member.key, ElementAccess::Wrap(member.value)});
+}
+
 Element Element::ArrayRange::iterator::operator*() const {
   return ElementAccess::Wrap(*ElementAccess::Load<dom::array::iterator>(*this));
 }
