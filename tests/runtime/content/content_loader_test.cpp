@@ -256,6 +256,69 @@ TEST_F(ContentLoader, RefusesBadObjectsAndDocuments) {
   }
 }
 
+// Of several faults the first is reported by kind, then by file order: the objects' own members,
+// then the components' types, then the fields.
+TEST_F(ContentLoader, OfSeveralFaultsMembersComeFirstThenTypesThenFields) {
+  struct Case {
+    std::string objects;
+    std::string pointer;
+  } cases[] = {
+      {R"({"name": "A", "components": [{"type": "Nope"}]}, {"name": "B", "colour": 1})", "/objects/1/colour"},
+      {R"({"name": "A", "components": [{"type": "Nope"}], "colour": 1})", "/objects/0/colour"},
+      {R"({"name": "A", "components": [{"type": "Nope"}], "children": [{"name": "x/y"}]})",
+       "/objects/0/children/0/name"},
+      {R"({"name": "A", "components": [{"type": "Probe", "count": "x"}]}, {"name": "B", "components": [{"type": 1}]})",
+       "/objects/1/components/0"},
+      {R"({"name": "A", "components": [{"type": "Probe", "count": "x"}, {"type": "Nope"}]})",
+       "/objects/0/components/1/type"},
+      {R"({"name": "A", "children": [{"name": "C", "components": [{"type": "Nope"}]}]},
+          {"name": "B", "components": [{"type": "Ghost"}]})",
+       "/objects/0/children/0/components/0/type"},
+      {R"({"name": "A", "components": [{"type": "Probe", "target": {"ref": "Nowhere"}}]},
+          {"name": "B", "components": [{"type": "Probe", "count": "x"}]})",
+       "/objects/0/components/0/target/ref"},
+      // A parent's fields come before its children's, wherever its "children" stand.
+      {R"({"name": "A", "children": [{"name": "C", "components": [{"type": "Probe", "count": "y"}]}],
+           "components": [{"type": "Probe", "count": "x"}]})",
+       "/objects/0/components/0/count"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.objects);
+    auto result = runtime::ReadContentFile("f.json", R"({"scene": "S", "objects": [)" + c.objects + "]}", nullptr);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.Error().rfind("f.json: " + c.pointer + ": ", 0), 0u) << result.Error();
+  }
+}
+
+// References resolve against the whole file, however many objects it holds: forwards, to a later
+// object's component, and to the first object with the whole path among siblings of one name.
+TEST_F(ContentLoader, ReferencesOfALargeFileFindTheFirstObjectOfEachPath) {
+  std::string children;
+  for (int i = 0; i < 100; ++i) children += R"({"name": "R)" + std::to_string(i) + R"("}, )";
+  children += R"({"name": "R5", "children": [{"name": "X", "components": [{"type": "Text", "text": "x"}]}]})";
+  auto file = runtime::ReadContentFile("many.template.json", R"({"template": "T/Many", "root": {
+      "components": [{"type": "Probe", "target": {"ref": "R5"}, "label": {"ref": "R5/X"},
+                      "targets": [{"ref": "R99"}, {"ref": "R0"}],
+                      "done": [{"target": "R5/X", "component": "Text", "operation": "SetText", "argument": "later"}]}],
+      "children": [)" + children + "]}}",
+                                       nullptr);
+  ASSERT_TRUE(file) << file.Error();
+  _world.LoadEmptyScene();
+  engine::GameObject* root = engine::GameObject::Create("Many");
+  file->BuildTemplate(*root);
+  auto* probe = root->GetComponent<Probe>();
+  ASSERT_NE(probe, nullptr);
+  ASSERT_EQ(root->childCount(), 101);
+  EXPECT_EQ(probe->target.Get(), root->GetChild(5));
+  ASSERT_TRUE(probe->label);
+  EXPECT_EQ(probe->label.Get(), root->GetChild(100)->GetChild(0)->GetComponent<engine::Text>());
+  ASSERT_EQ(probe->targets.size(), 2u);
+  EXPECT_EQ(probe->targets[0].Get(), root->GetChild(99));
+  EXPECT_EQ(probe->targets[1].Get(), root->GetChild(0));
+  probe->done.Invoke();
+  EXPECT_EQ(probe->label->text, "later");
+}
+
 TEST_F(ContentLoader, ARefusedFileRegistersNothing) {
   // The fault sits in the last object: everything before it checked well and still nothing exists.
   const std::string text = R"({"scene": "Half", "objects": [

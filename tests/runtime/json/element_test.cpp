@@ -104,6 +104,16 @@ TEST(JsonElement, MembersKeepTheirOrderAndFindTakesTheLastOfAName) {
     std::vector<std::string> keys;
     for (json::Element::Member m : root.members()) keys.emplace_back(m.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"b", "a", "b", ""}));
+    // Visited in one call: the same members in the same order.
+    std::vector<std::pair<std::string, json::ValueKind>> visited;
+    root.ForEachMember([&](const json::Element::Member& m) { visited.emplace_back(m.key, m.value.kind()); });
+    EXPECT_EQ(visited, (std::vector<std::pair<std::string, json::ValueKind>>{{"b", json::ValueKind::Number},
+                                                                             {"a", json::ValueKind::Object},
+                                                                             {"b", json::ValueKind::Array},
+                                                                             {"", json::ValueKind::Null}}));
+    bool visitedAList = false;
+    root.Find("b")->ForEachMember([&](const json::Element::Member&) { visitedAList = true; });
+    EXPECT_FALSE(visitedAList) << "a list has no members";
     const auto b = root.Find("b");
     ASSERT_TRUE(b && b->IsArray());
     EXPECT_EQ(Items(*b)[1].GetInt64(), 4);
