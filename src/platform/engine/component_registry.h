@@ -160,6 +160,8 @@ struct FieldInfo;
 class FieldSetter {
  public:
   FieldSetter(const FieldInfo& field, FieldValue&& value) : _field(&field), _value(std::move(value)) {}
+  // Reads `value` for `field` into the setter itself; throws FieldError when it does not fit.
+  FieldSetter(const FieldInfo& field, const json::Element& value, const FieldScope& scope);
   void operator()(Component& component, const BuiltObjects& built) const;
 
  private:
@@ -178,9 +180,12 @@ struct FieldInfo {
 
   // Throws FieldError when the value does not fit.
   FieldSetter Read(const json::Element& value, const FieldScope& scope) const {
-    return FieldSetter(*this, read(value, scope));
+    return FieldSetter(*this, value, scope);
   }
 };
+
+inline FieldSetter::FieldSetter(const FieldInfo& field, const json::Element& value, const FieldScope& scope)
+    : _field(&field), _value(field.read(value, scope)) {}
 
 inline void FieldSetter::operator()(Component& component, const BuiltObjects& built) const {
   _field->apply(component, _value, built);
@@ -478,10 +483,19 @@ FieldValue CheckEvent(const json::Element& value, const FieldScope& scope) {
       throw;
     }
   };
-  if (value.size() == 1) return FieldValue::Of(check(*value.items().begin(), 0));
+  CheckedListener first;
   std::vector<CheckedListener> listeners;
-  listeners.reserve(value.size());
-  for (const json::Element& item : value.items()) listeners.push_back(check(item, listeners.size()));
+  std::size_t count = 0;
+  value.ForEachItem([&](const json::Element& item) {
+    const CheckedListener listener = check(item, count++);
+    if (count == 1) {
+      first = listener;
+      return;
+    }
+    if (count == 2) listeners.push_back(first);
+    listeners.push_back(listener);
+  });
+  if (count == 1) return FieldValue::Of(first);
   return FieldValue::Of(std::move(listeners));
 }
 

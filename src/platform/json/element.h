@@ -65,9 +65,10 @@ class Element {
   ObjectRange members() const;
   // The value of the last member named `key` of an object, as a parsed tree keeps it.
   std::optional<Element> Find(std::string_view key) const;
-  // Each member of an object in turn, in one call into the backend: for readers that visit every
-  // member of many small objects.
+  // Each member of an object, or item of an array, in turn, in one call into the backend: for
+  // readers that visit every value of many small ones.
   void ForEachMember(FunctionRef<void(const Member&)> visit) const;
+  void ForEachItem(FunctionRef<void(const Element&)> visit) const;
 
  private:
   friend struct ElementAccess;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,46 @@ class Scope final : public engine::FieldScope {
   const AssetSource* _assets;
 };
 
+enum class ObjectMember {
+  Name,
+  Active,
+  Layer,
+  Tag,
+  Position,
+  Rotation,
+  Scale,
+  Rect,
+  Components,
+  Children,
+  Template,
+  Unknown
+};
+
+// Whether `key` is `name`, compared as words of a known length rather than through a call.
+template <size_t N>
+bool Is(std::string_view key, const char (&name)[N]) {
+  return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
+
+ObjectMember MemberOf(std::string_view key) {
+  // Told apart by length first: every object of a file is read through here.
+  using enum ObjectMember;
+  switch (key.size()) {
+    case 3: return Is(key, "tag") ? Tag : Unknown;
+    case 4: return Is(key, "name") ? Name : Is(key, "rect") ? Rect : Unknown;
+    case 5: return Is(key, "layer") ? Layer : Is(key, "scale") ? Scale : Unknown;
+    case 6: return Is(key, "active") ? Active : Unknown;
+    case 8:
+      return Is(key, "position")   ? Position
+             : Is(key, "children") ? Children
+             : Is(key, "rotation") ? Rotation
+             : Is(key, "template") ? Template
+                                   : Unknown;
+    case 10: return Is(key, "components") ? Components : Unknown;
+  }
+  return Unknown;
+}
+
 // Where a component's fields stand in the parsed file, for the walk that reads them.
 struct ComponentJson {
   dom::object entry;
@@ -114,7 +155,7 @@ class FileCheck {
  private:
   void Components(int self, dom::object rect, bool hasRect, dom::array components, bool hasComponents);
   template <class Pointer>
-  void Fields(ComponentEntry& component, dom::object entry, const Pointer& at, const Scope& scope, const char* skip);
+  void Fields(ComponentEntry& component, dom::object entry, const Pointer& at, const Scope& scope, bool hasType);
 
   ContentTree& _tree;
   const AssetSource* _assets;
@@ -142,52 +183,70 @@ void FileCheck::Object(dom::element value, int parent, int place) {
     const std::string_view key = member.key;
     const dom::element v = member.value;
     auto at = [&] { return pointer() + "/" + Escape(key); };
-    if (key == "name") {
-      std::string_view name;
-      if (v.get_string().get(name) || name.empty() || name.find('/') != std::string_view::npos)
-        throw FileFault{at(), "expected a name without \"/\""};
-      node.name = tree.Keep(name);
-    } else if (key == "components") {
-      if (!v.is_array()) throw FileFault{at(), "expected a list of components"};
-      components = dom::array(v);
-      hasComponents = true;
-    } else if (key == "position") {
-      float c[3];
-      ReadNumbers(v, 3, c, at, "expected [x, y, z]");
-      node.position = {c[0], c[1], c[2]};
-    } else if (key == "children") {
-      if (!v.is_array()) throw FileFault{at(), "expected a list of objects"};
-      children = dom::array(v);
-      hasChildren = true;
-    } else if (key == "active") {
-      if (!v.is_bool()) throw FileFault{at(), "expected a bool, found " + KindName(v)};
-      node.active = bool(v);
-    } else if (key == "layer") {
-      int64_t layer = 0;
-      if (v.get_int64().get(layer) || layer < 0 || layer > 31) throw FileFault{at(), "expected a layer number 0..31"};
-      node.layer = static_cast<int>(layer);
-    } else if (key == "tag") {
-      std::string_view tag;
-      if (v.get_string().get(tag)) throw FileFault{at(), "expected a text, found " + KindName(v)};
-      node.tag = tree.Keep(tag);
-    } else if (key == "rotation") {
-      float c[4];
-      ReadNumbers(v, 4, c, at, "expected a quaternion [x, y, z, w]");
-      node.rotation = {c[0], c[1], c[2], c[3]};
-    } else if (key == "scale") {
-      float c[3];
-      ReadNumbers(v, 3, c, at, "expected [x, y, z]");
-      node.scale = {c[0], c[1], c[2]};
-    } else if (key == "rect") {
-      if (!v.is_object()) throw FileFault{at(), "expected the rect values as an object"};
-      rect = dom::object(v);
-      hasRect = true;
-    } else if (key == "template") {
-      std::string_view path;
-      if (v.get_string().get(path) || path.empty()) throw FileFault{at(), "expected a template path"};
-      node.templatePath = tree.Keep(path);
-    } else {
-      throw FileFault{at(), "unknown object member " + std::string(key)};
+    switch (MemberOf(key)) {
+      case ObjectMember::Name: {
+        std::string_view name;
+        if (v.get_string().get(name) || name.empty() || name.find('/') != std::string_view::npos)
+          throw FileFault{at(), "expected a name without \"/\""};
+        node.name = tree.Keep(name);
+        break;
+      }
+      case ObjectMember::Active:
+        if (!v.is_bool()) throw FileFault{at(), "expected a bool, found " + KindName(v)};
+        node.active = bool(v);
+        break;
+      case ObjectMember::Layer: {
+        int64_t layer = 0;
+        if (v.get_int64().get(layer) || layer < 0 || layer > 31) throw FileFault{at(), "expected a layer number 0..31"};
+        node.layer = static_cast<int>(layer);
+        break;
+      }
+      case ObjectMember::Tag: {
+        std::string_view tag;
+        if (v.get_string().get(tag)) throw FileFault{at(), "expected a text, found " + KindName(v)};
+        node.tag = tree.Keep(tag);
+        break;
+      }
+      case ObjectMember::Position: {
+        float c[3];
+        ReadNumbers(v, 3, c, at, "expected [x, y, z]");
+        node.position = {c[0], c[1], c[2]};
+        break;
+      }
+      case ObjectMember::Rotation: {
+        float c[4];
+        ReadNumbers(v, 4, c, at, "expected a quaternion [x, y, z, w]");
+        node.rotation = {c[0], c[1], c[2], c[3]};
+        break;
+      }
+      case ObjectMember::Scale: {
+        float c[3];
+        ReadNumbers(v, 3, c, at, "expected [x, y, z]");
+        node.scale = {c[0], c[1], c[2]};
+        break;
+      }
+      case ObjectMember::Rect:
+        if (!v.is_object()) throw FileFault{at(), "expected the rect values as an object"};
+        rect = dom::object(v);
+        hasRect = true;
+        break;
+      case ObjectMember::Components:
+        if (!v.is_array()) throw FileFault{at(), "expected a list of components"};
+        components = dom::array(v);
+        hasComponents = true;
+        break;
+      case ObjectMember::Children:
+        if (!v.is_array()) throw FileFault{at(), "expected a list of objects"};
+        children = dom::array(v);
+        hasChildren = true;
+        break;
+      case ObjectMember::Template: {
+        std::string_view path;
+        if (v.get_string().get(path) || path.empty()) throw FileFault{at(), "expected a template path"};
+        node.templatePath = tree.Keep(path);
+        break;
+      }
+      case ObjectMember::Unknown: throw FileFault{at(), "unknown object member " + std::string(key)};
     }
   }
   const bool templateRoot = parent < 0 && tree.isTemplate;
@@ -231,9 +290,15 @@ void FileCheck::Components(int self, dom::object rect, bool hasRect, dom::array 
       for (dom::element c : components) {
         auto at = [&, index = i] { return tree.PointerOf(self) + "/components/" + std::to_string(index); };
         if (!c.is_object()) throw FileFault{at(), "expected a component object"};
-        auto typeValue = dom::object(c).at_key("type");
+        // Its first "type" names it.
         std::string_view name;
-        if (typeValue.get_string().get(name)) throw FileFault{at(), "a component needs a \"type\" text"};
+        bool named = false;
+        for (dom::key_value_pair member : dom::object(c))
+          if (Is(member.key, "type")) {
+            named = !member.value.get_string().get(name);
+            break;
+          }
+        if (!named) throw FileFault{at(), "a component needs a \"type\" text"};
         const engine::ComponentType* type = engine::ComponentTypes::Find(name);
         if (!type) throw FileFault{at() + "/type", "unknown component type " + std::string(name)};
         if (!type->add)
@@ -248,15 +313,16 @@ void FileCheck::Components(int self, dom::object rect, bool hasRect, dom::array 
   tree.objects[self].componentCount = static_cast<uint32_t>(tree.components.size()) - first;
 }
 
-// One component entry's design-time fields, `at` its pointer; `skip` a member that is not a field.
+// One component entry's design-time fields, `at` its pointer; `hasType` when its "type" members
+// name the type rather than a field.
 template <class Pointer>
 void FileCheck::Fields(ComponentEntry& component, dom::object entry, const Pointer& at, const Scope& scope,
-                       const char* skip) {
+                       bool hasType) {
   const std::vector<engine::FieldInfo>& fields = component.type->fields;
   // The entry's fields by their place in the type's table; a repeated key counts once, its first
   // value. An entry names a few: they are kept on the stack, in table order as they come.
   using Found = std::pair<uint32_t, dom::element>;
-  constexpr size_t kFew = 16;
+  constexpr size_t kFew = 8;
   std::array<Found, kFew> few;
   std::vector<Found> many;
   const size_t members = entry.size();
@@ -267,7 +333,7 @@ void FileCheck::Fields(ComponentEntry& component, dom::object entry, const Point
   }
   size_t count = 0;
   for (dom::key_value_pair member : entry) {
-    if (skip && member.key == skip) continue;
+    if (hasType && Is(member.key, "type")) continue;
     const engine::FieldInfo* field = component.type->FindField(member.key);
     if (!field)
       throw FileFault{at() + "/" + Escape(member.key),
@@ -286,7 +352,7 @@ void FileCheck::Fields(ComponentEntry& component, dom::object entry, const Point
   for (size_t i = 0; i < count; ++i) {
     const engine::FieldInfo& field = fields[found[i].first];
     try {
-      setters.emplace_back(field, field.read(json::ElementAccess::Wrap(found[i].second), scope));
+      setters.emplace_back(field, json::ElementAccess::Wrap(found[i].second), scope);
     } catch (const engine::FieldError& e) { throw FileFault{at() + "/" + Escape(field.name) + e.pointer, e.what()}; }
   }
   component.setterCount = static_cast<uint32_t>(setters.size()) - component.firstSetter;
@@ -302,7 +368,7 @@ void FileCheck::Finish() {
       const std::string object = _tree.PointerOf(json.object);
       return json.index < 0 ? object + "/rect" : object + "/components/" + std::to_string(json.index);
     };
-    Fields(_tree.components[c], json.entry, at, scope, json.index < 0 ? nullptr : "type");
+    Fields(_tree.components[c], json.entry, at, scope, json.index >= 0);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/engine/component_registry.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,12 +86,12 @@ int ResolveObject(const json::Element& value, const FieldScope& scope) {
   // A repeated "ref" counts once, its last value.
   std::optional<json::Element> path;
   bool other = false;
-  for (const json::Element::Member& member : value.members()) {
+  value.ForEachMember([&](const json::Element::Member& member) {
     if (member.key == "ref")
       path = member.value;
     else
       other = true;
-  }
+  });
   if (!path || other) throw FieldError("", "expected a reference {\"ref\": PATH}, found " + JsonKindName(value));
   if (!path->IsString()) throw FieldError("/ref", "expected an object path, found " + JsonKindName(*path));
   const int object = scope.FindObject(path->GetString());
@@ -162,11 +163,14 @@ CheckedListener CheckListener(const json::Element& value, const FieldScope& scop
   value.ForEachMember([&](const json::Element::Member& member) {
     const std::string_view key = member.key;
     std::optional<json::Element>* slot = nullptr;
-    // Told apart by length first: the four names are read for every listener of a file.
+    // Compared as whole words of known length: the four names are read for every listener of a file.
+    auto is = [&key]<std::size_t N>(const char(&name)[N]) {
+      return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+    };
     switch (key.size()) {
-      case 6: slot = key == "target" ? &m.target : nullptr; break;
-      case 8: slot = key == "argument" ? &m.argument : nullptr; break;
-      case 9: slot = key == "component" ? &m.component : key == "operation" ? &m.operation : nullptr; break;
+      case 6: slot = is("target") ? &m.target : nullptr; break;
+      case 8: slot = is("argument") ? &m.argument : nullptr; break;
+      case 9: slot = is("component") ? &m.component : is("operation") ? &m.operation : nullptr; break;
     }
     if (!slot) throw FieldError("/" + std::string(key), "unknown listener member " + std::string(key));
     *slot = member.value;

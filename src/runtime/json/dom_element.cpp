@@ -44,6 +44,11 @@ void Element::ForEachMember(FunctionRef<void(const Member&)> visit) const {
     visit(Member{member.key, ElementAccess::Wrap(member.value)});
 }
 
+void Element::ForEachItem(FunctionRef<void(const Element&)> visit) const {
+  if (_kind != ValueKind::Array) return;
+  for (dom::element item : dom::array(Dom(*this))) visit(ElementAccess::Wrap(item));
+}
+
 Element Element::ArrayRange::iterator::operator*() const {
   return ElementAccess::Wrap(*ElementAccess::Load<dom::array::iterator>(*this));
 }

@@ -114,6 +114,11 @@ TEST(JsonElement, MembersKeepTheirOrderAndFindTakesTheLastOfAName) {
     bool visitedAList = false;
     root.Find("b")->ForEachMember([&](const json::Element::Member&) { visitedAList = true; });
     EXPECT_FALSE(visitedAList) << "a list has no members";
+    std::vector<std::int64_t> items;
+    root.Find("b")->ForEachItem([&](const json::Element& item) { items.push_back(item.GetInt64()); });
+    EXPECT_EQ(items, (std::vector<std::int64_t>{3, 4}));
+    root.ForEachItem([&](const json::Element&) { items.clear(); });
+    EXPECT_EQ(items.size(), 2u) << "an object has no items";
     const auto b = root.Find("b");
     ASSERT_TRUE(b && b->IsArray());
     EXPECT_EQ(Items(*b)[1].GetInt64(), 4);
