@@ -30,10 +30,6 @@ SqlitePlayerPrefsStore::SqlitePlayerPrefsStore(const std::filesystem::path& file
   try {
     if (rc != SQLITE_OK) Fail("cannot open");
     sqlite3_busy_timeout(_db, 5000);
-    // Closing leaves the log for the next opening to read instead of copying it into the
-    // database on the way out (two more waits for the disk at every exit); every change is
-    // committed to it already, and the log still moves over every thousand pages or on Save.
-    if (sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK) Fail("cannot open");
     // Before the switch to WAL: a new file's first write then waits for fewer flushes to disk.
     if (sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("cannot open");
     // journal_mode answers with a row; it also proves the file is a database.
