@@ -560,4 +560,37 @@ TEST(PackagedContent, DataAssetsAreTextAssetsByName) {
   EXPECT_FALSE(engine::Resources::LoadText("Broken"));
 }
 
+// A folder of many files is read on several threads: the outcome is still that of one by one, in
+// path order: everything registers, or the first refused file is the one reported and nothing does.
+TEST(PackagedContent, ManyFilesGiveTheOutcomeOfReadingThemInPathOrder) {
+  testkit::TestWorld w;
+  const auto dir = w.dataDir() / "content";
+  std::filesystem::create_directories(dir / "templates");
+  std::filesystem::create_directories(dir / "sprites");
+  std::ofstream(dir / "popups.json") << R"({"popups": []})";
+  std::ofstream(dir / "navigation.json") << R"({"gameEvents": {}})";
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x02", 24);  // the size is all it reads
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(100 + i);
+    std::ofstream(dir / "sprites" / ("p" + n + ".png"), std::ios::binary) << png;
+    std::ofstream(dir / "templates" / ("t" + n + ".template.json"))
+        << R"({"template": "Many/T)" + n + R"(", "root": {"components": [{"type": "Image", "sprite": "sprites/p)" + n +
+               R"(.png"}]}})";
+  }
+  ASSERT_TRUE(runtime::LoadPackagedContent(dir.string()));
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(100 + i);
+    EXPECT_TRUE(engine::Resources::Has("Many/T" + n)) << n;
+    EXPECT_NE(engine::Resources::LoadSprite("sprites/p" + n + ".png"), nullptr) << n;
+  }
+
+  std::ofstream(dir / "templates" / "t125.template.json") << R"({"template": "Many/T125", "root": {"bad": 1}})";
+  std::ofstream(dir / "templates" / "t131.template.json") << "not json";
+  std::ofstream(dir / "templates" / "t140.template.json") << R"({"template": "Many/New", "root": {}})";
+  json::Status refused = runtime::LoadPackagedContent(dir.string());
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.Error().rfind("templates/t125.template.json: ", 0), 0u) << refused.Error();
+  EXPECT_FALSE(engine::Resources::Has("Many/New")) << "nothing of a refused folder registers";
+}
+
 }  // namespace
