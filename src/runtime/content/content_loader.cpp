@@ -3,12 +3,9 @@
 #include <simdjson.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "platform/engine/debug.h"
@@ -133,16 +130,12 @@ engine::SpritePtr LazyPngSprite(std::string name, std::string png) {
 
 engine::SpritePtr AssetSource::Picture(std::string_view contentPath) const {
   if (!IsSafeContentPath(contentPath)) return nullptr;
-  {
-    std::lock_guard lock(_pictures->lock);
-    if (auto it = _pictures->byPath.find(contentPath); it != _pictures->byPath.end()) return it->second;
-  }
-  // Read without the lock, so that several checks read their pictures at once; when two read the
-  // same one, the first kept is the one every caller gets.
+  std::lock_guard lock(_pictures->lock);
+  if (auto it = _pictures->byPath.find(contentPath); it != _pictures->byPath.end()) return it->second;
   auto bytes = Read(contentPath);
   engine::SpritePtr sprite = bytes ? LazyPngSprite(std::string(contentPath), std::move(*bytes)) : nullptr;
-  std::lock_guard lock(_pictures->lock);
-  return _pictures->byPath.emplace(std::string(contentPath), std::move(sprite)).first->second;
+  _pictures->byPath.emplace(std::string(contentPath), sprite);
+  return sprite;
 }
 
 json::Result<std::string> LoadContentFile(const std::string& fileName, std::string_view bytes,
@@ -182,69 +175,32 @@ json::Status LoadPackagedContent(const std::string& folder) {
   if (ec) return json::Status::Failure(folder + ": " + ec.message());
   std::sort(files.begin(), files.end());
   FolderAssets assets(folder);
-  // Pictures are read and files checked on a few threads; what they found registers here, in path
-  // order, and the first refused file in that order is the one reported, as one by one.
-  struct FileResult {
-    std::string error;  // empty: read and checked
-    std::optional<ContentFile> checked;
-    std::string text;  // a data asset's
-  };
-  std::vector<engine::SpritePtr> sprites(pictures.size());
-  std::vector<FileResult> results(files.size());
-  auto work = [&](size_t job) {
-    if (job < pictures.size()) {
-      // Data assets name pictures by content path; a file that is no PNG is left out. The scene
-      // and template files share these sprites, so each picture decodes once.
-      sprites[job] = assets.Picture(pictures[job].lexically_relative(folder).generic_string());
-      return;
-    }
-    const fs::path& path = files[job - pictures.size()];
-    FileResult& result = results[job - pictures.size()];
-    std::string bytes;
-    const std::string relative = path.lexically_relative(folder).string();
-    if (!ReadWhole(path, bytes)) {
-      result.error = relative + ": unreadable";
-    } else if (path.filename().string().ends_with(kDataAsset)) {
-      // Its readers take it as text by name; only well-formed JSON is kept.
-      dom::element parsed;
-      if (ParseDocument(bytes).get(parsed) || !parsed.is_object())
-        result.error = relative + ": /: not a JSON object";
-      else
-        result.text = std::move(bytes);
-    } else if (auto file = ReadContentFile(relative, bytes, &assets); !file) {
-      result.error = file.Error();
-    } else {
-      result.checked = std::move(file.Value());
-    }
-  };
-  const size_t jobs = pictures.size() + files.size();
-  std::atomic<size_t> next{0};
-  auto drain = [&] {
-    for (size_t job = next++; job < jobs; job = next++) work(job);
-  };
-  const size_t helpers = std::min<size_t>({3, jobs / 8, std::max(1u, std::thread::hardware_concurrency()) - 1});
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(drain);
-  drain();
-  for (std::thread& t : threads) t.join();
-
-  for (size_t i = 0; i < pictures.size(); ++i)
-    if (sprites[i])
-      engine::Resources::RegisterSprite(pictures[i].lexically_relative(folder).generic_string(), sprites[i]);
+  // Data assets name pictures by content path; a file that is no PNG is left out. The scene and
+  // template files below share these sprites, so each picture decodes once.
+  for (const fs::path& path : pictures) {
+    const std::string relative = path.lexically_relative(folder).generic_string();
+    if (engine::SpritePtr sprite = assets.Picture(relative)) engine::Resources::RegisterSprite(relative, sprite);
+  }
   // Every file is checked before any registers, so that scenes may use templates of any folder.
   std::vector<ContentFile> checked;
   std::vector<std::string> checkedNames;
   std::vector<std::pair<std::string, std::string>> texts;
-  for (size_t i = 0; i < files.size(); ++i) {
-    FileResult& result = results[i];
-    if (!result.error.empty()) return json::Status::Failure(result.error);
-    if (!result.checked) {
-      const std::string name = files[i].filename().string();
-      texts.emplace_back(name.substr(0, name.size() - kDataAsset.size()), std::move(result.text));
+  for (const fs::path& path : files) {
+    std::string bytes;
+    const std::string relative = path.lexically_relative(folder).string();
+    if (!ReadWhole(path, bytes)) return json::Status::Failure(relative + ": unreadable");
+    if (const std::string name = path.filename().string(); name.ends_with(kDataAsset)) {
+      // Its readers take it as text by name; only well-formed JSON is kept.
+      dom::element parsed;
+      if (ParseDocument(bytes).get(parsed) || !parsed.is_object())
+        return json::Status::Failure(relative + ": /: not a JSON object");
+      texts.emplace_back(name.substr(0, name.size() - kDataAsset.size()), std::move(bytes));
       continue;
     }
-    checked.push_back(std::move(*result.checked));
-    checkedNames.push_back(files[i].lexically_relative(folder).string());
+    auto file = ReadContentFile(relative, bytes, &assets);
+    if (!file) return json::Status::Failure(file.Error());
+    checked.push_back(std::move(file.Value()));
+    checkedNames.push_back(relative);
   }
   for (size_t i = 0; i < checked.size(); ++i)
     if (auto uses = CheckTemplateUses(checkedNames[i], checked[i], checked); !uses)

@@ -560,8 +560,8 @@ TEST(PackagedContent, DataAssetsAreTextAssetsByName) {
   EXPECT_FALSE(engine::Resources::LoadText("Broken"));
 }
 
-// A folder of many files is read on several threads: the outcome is still that of one by one, in
-// path order: everything registers, or the first refused file is the one reported and nothing does.
+// Of a folder of many files, everything registers, or the first refused file in path order is the
+// one reported and nothing registers.
 TEST(PackagedContent, ManyFilesGiveTheOutcomeOfReadingThemInPathOrder) {
   testkit::TestWorld w;
   const auto dir = w.dataDir() / "content";
