@@ -33,15 +33,27 @@ struct Recycled {
   }
 };
 
+// Even while nobody asked since the last change; odd once something changed since the last read.
+// A change only marks it: a locked add for each of the many changes of a built tree would drain
+// the stores of the objects being made, and only the rare reads need a new value.
 inline std::atomic<uint64_t> hierarchyGeneration{0};
 // Called wherever the hierarchy, an object's activity, its set of components or whether one of
 // them takes part (enabled, awoken, destroyed) changes.
-inline void HierarchyChanged() { hierarchyGeneration.fetch_add(1, std::memory_order_relaxed); }
+inline void HierarchyChanged() {
+  if (!(hierarchyGeneration.load(std::memory_order_relaxed) & 1))
+    hierarchyGeneration.fetch_or(1, std::memory_order_relaxed);
+}
 }  // namespace detail
 
 // Changes whenever the shape of the scenes may have changed (see detail::HierarchyChanged): a
 // cache of a tree's shape holds while it stays the same.
-inline uint64_t HierarchyGeneration() { return detail::hierarchyGeneration.load(std::memory_order_relaxed); }
+inline uint64_t HierarchyGeneration() {
+  uint64_t generation = detail::hierarchyGeneration.load(std::memory_order_relaxed);
+  while (generation & 1)
+    if (detail::hierarchyGeneration.compare_exchange_weak(generation, generation + 1, std::memory_order_relaxed))
+      return generation + 1;
+  return generation;
+}
 
 class Object {
  public:

@@ -1,7 +1,10 @@
 // Destroying long lists of objects, and handles to objects whose memory serves new ones.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/world/test_world.h"
@@ -96,6 +99,40 @@ TEST_F(ObjectLifetimeTest, AHandleTakenOfADestroyedObjectReadsEmpty) {
   w.Step();
   EXPECT_FALSE(before);
   EXPECT_FALSE(requested);
+}
+
+// Ids name one object each, whichever thread made it, across the blocks threads take them in.
+TEST(ObjectIds, StayUniqueAcrossThreadsAndBlocks) {
+  struct Plain : Object {};
+  auto make = [](std::vector<uint64_t>& ids) {
+    for (int i = 0; i < 2500; ++i) ids.push_back(std::make_unique<Plain>()->GetInstanceID());
+  };
+  std::vector<uint64_t> here, there;
+  std::thread other([&] { make(there); });
+  make(here);
+  other.join();
+  std::set<uint64_t> all(here.begin(), here.end());
+  all.insert(there.begin(), there.end());
+  EXPECT_EQ(all.size(), here.size() + there.size());
+  EXPECT_EQ(all.count(0), 0u);
+}
+
+// A cache that read the generation sees it move after any change since, however many there were.
+TEST_F(ObjectLifetimeTest, TheHierarchyGenerationMovesOnlyAfterAChange) {
+  const uint64_t start = HierarchyGeneration();
+  EXPECT_EQ(HierarchyGeneration(), start);
+  GameObject* go = GameObject::Create("A");
+  const uint64_t made = HierarchyGeneration();
+  EXPECT_NE(made, start);
+  EXPECT_EQ(HierarchyGeneration(), made);
+  go->SetActive(false);
+  go->SetActive(true);
+  GameObject::Create("B", go);
+  const uint64_t changed = HierarchyGeneration();
+  EXPECT_GT(changed, made);
+  EXPECT_EQ(HierarchyGeneration(), changed);
+  Object::Destroy(go);
+  EXPECT_NE(HierarchyGeneration(), changed);
 }
 
 }  // namespace
