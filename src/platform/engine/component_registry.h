@@ -56,6 +56,10 @@ class FieldScope {
   virtual int FindObject(std::string_view path) const = 0;  // -1 when no object has that path
   // The first component of the object whose type `accepts`, or -1.
   virtual int FindComponent(int object, const std::function<bool(const ComponentType&)>& accepts) const = 0;
+  // The first component of the object of exactly `type`, or -1: what every listener asks.
+  virtual int FindComponentOf(int object, const ComponentType& type) const {
+    return FindComponent(object, [&type](const ComponentType& t) { return &t == &type; });
+  }
   virtual SpritePtr FindSprite(std::string_view contentPath) const = 0;  // null when absent
   // A copy of `text` that lasts as long as the values read through this scope.
   virtual std::string_view Keep(std::string_view text) const = 0;
@@ -69,11 +73,7 @@ class BuiltObjects {
   virtual Component* ComponentAt(int object, int component) const = 0;
 };
 
-// The one argument of a design-time event's call.
-using OperationArgument = std::variant<std::monostate, std::string, int, float, bool>;
 enum class ArgumentKind { None, Text, Int, Float, Bool };
-
-struct OperationInfo;
 
 // A checked text, kept by the scope that read it until it is applied.
 struct KeptText {
@@ -469,66 +469,49 @@ FieldInfo MakeField(std::string name, Store store) {
                    }};
 }
 
-// An event's listeners, checked: one, the common case, is kept in place.
+// An event's listeners, checked: one, the common case, is kept in place. `eventValue` and
+// `eventValues` as for CheckListener.
+FieldValue CheckListeners(const json::Element& value, const FieldScope& scope, ArgumentKind eventValue,
+                          const std::type_info& eventValues);
+
 template <class... A>
 FieldValue CheckEvent(const json::Element& value, const FieldScope& scope) {
-  if (!value.IsArray()) throw FieldError("", "expected a list of listeners, found " + JsonKindName(value));
   using Value = std::decay_t<typename FirstOf<A...>::type>;
   constexpr ArgumentKind eventValue = sizeof...(A) == 1 ? KindOf<Value>() : ArgumentKind::None;
-  auto check = [&](const json::Element& item, std::size_t index) {
-    try {
-      return CheckListener(item, scope, eventValue, typeid(std::tuple<std::decay_t<A>...>));
-    } catch (FieldError& e) {
-      e.pointer = "/" + std::to_string(index) + e.pointer;
-      throw;
-    }
-  };
-  CheckedListener first;
-  std::vector<CheckedListener> listeners;
-  std::size_t count = 0;
-  value.ForEachItem([&](const json::Element& item) {
-    const CheckedListener listener = check(item, count++);
-    if (count == 1) {
-      first = listener;
+  return CheckListeners(value, scope, eventValue, typeid(std::tuple<std::decay_t<A>...>));
+}
+
+// A content listener's call: the operation of its target, while the target lives.
+template <class... A>
+void CallOperation(const ContentListener<A...>& l, A... args) {
+  using Value = std::decay_t<typename FirstOf<A...>::type>;
+  Component* t = l.target.Get();
+  if (!t) return;
+  const OperationInfo* op = l.operation;
+  if (op->receive) {
+    const std::tuple<std::decay_t<A>...> values(args...);
+    op->receive(*t, &values);
+    return;
+  }
+  if constexpr (sizeof...(A) == 1 && KindOf<Value>() != ArgumentKind::None) {
+    if (l.passEventValue) {
+      op->call(*t, OperationArgument(Value(args...)));
       return;
     }
-    if (count == 2) listeners.push_back(first);
-    listeners.push_back(listener);
-  });
-  if (count == 1) return FieldValue::Of(first);
-  return FieldValue::Of(std::move(listeners));
+  }
+  ((void)args, ...);
+  op->call(*t, l.fixed);
 }
 
 template <class... A>
 void AddListeners(UnityEvent<A...>& event, const FieldValue& checked, const BuiltObjects& built) {
-  using Value = std::decay_t<typename FirstOf<A...>::type>;
   const bool one = checked.Holds<CheckedListener>();
   const CheckedListener* listeners =
       one ? &checked.Get<CheckedListener>() : checked.Get<std::vector<CheckedListener>>().data();
   const std::size_t count = one ? 1 : checked.Get<std::vector<CheckedListener>>().size();
-  for (const CheckedListener& l : std::span(listeners, count)) {
-    Handle<Component> target(built.ComponentAt(l.object, l.component));
-    const OperationInfo* op = l.operation;
-    OperationArgument fixed = AppliedArgument(l.argument);
-    const bool pass = l.passEventValue;
-    event.AddListener([target, op, fixed, pass](A... args) {
-      Component* t = target.Get();
-      if (!t) return;
-      if (op->receive) {
-        const std::tuple<std::decay_t<A>...> values(args...);
-        op->receive(*t, &values);
-        return;
-      }
-      if constexpr (sizeof...(A) == 1 && KindOf<Value>() != ArgumentKind::None) {
-        if (pass) {
-          op->call(*t, OperationArgument(Value(args...)));
-          return;
-        }
-      }
-      ((void)args, ...);
-      op->call(*t, fixed);
-    });
-  }
+  for (const CheckedListener& l : std::span(listeners, count))
+    event.AddContentListener({&CallOperation<A...>, Handle<Component>(built.ComponentAt(l.object, l.component)),
+                              l.operation, AppliedArgument(l.argument), l.passEventValue});
 }
 
 template <class A>

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -15,21 +17,49 @@
 
 namespace engine {
 
+// The one argument of a design-time event's call.
+using OperationArgument = std::variant<std::monostate, std::string, int, float, bool>;
+
+struct OperationInfo;
+
+// A listener that content set up rather than code: an operation of a component, called with a
+// fixed argument or the event's own values. Plain data kept in the event's list itself: a built
+// list view has one per row, and a std::function would put each on the heap.
+template <class... Args>
+struct ContentListener {
+  void (*invoke)(const ContentListener& self, Args... args) = nullptr;
+  Handle<Component> target;
+  const OperationInfo* operation = nullptr;
+  OperationArgument fixed;
+  bool passEventValue = false;
+};
+
 template <class... Args>
 class UnityEvent {
  public:
   using Callback = std::function<void(Args...)>;
-  void AddListener(Callback cb) { _listeners.push_back(std::move(cb)); }
+  void AddListener(Callback cb) { _listeners.emplace_back(std::in_place_index<0>, std::move(cb)); }
+  // Called in turn with the listeners code adds, in the order they were added.
+  void AddContentListener(ContentListener<Args...> listener) {
+    _listeners.emplace_back(std::in_place_index<1>, std::move(listener));
+  }
   void RemoveAllListeners() { _listeners.clear(); }
   int listenerCount() const { return static_cast<int>(_listeners.size()); }
   void Invoke(Args... args) const {
     auto copy = _listeners;  // a listener may change the list
-    for (auto& cb : copy)
-      if (cb) cb(args...);
+    for (auto& listener : copy) {
+      if (listener.index() == 1) {
+        const ContentListener<Args...>& l = *std::get_if<1>(&listener);
+        l.invoke(l, args...);
+      } else if (const Callback& cb = *std::get_if<0>(&listener)) {
+        cb(args...);
+      }
+    }
   }
 
  private:
-  std::vector<Callback, detail::Recycled<Callback>> _listeners;
+  using Listener = std::variant<Callback, ContentListener<Args...>>;
+  std::vector<Listener, detail::Recycled<Listener>> _listeners;
 };
 
 template <class... Args>

@@ -78,6 +78,13 @@ class Scope final : public engine::FieldScope {
       if (accepts(*_tree.components[o.firstComponent + i].type)) return static_cast<int>(i);
     return -1;
   }
+  int FindComponentOf(int object, const engine::ComponentType& type) const override {
+    if (object < 0 || object >= static_cast<int>(_tree.objects.size())) return -1;
+    const ObjectEntry& o = _tree.objects[object];
+    for (uint32_t i = 0; i < o.componentCount; ++i)
+      if (_tree.components[o.firstComponent + i].type == &type) return static_cast<int>(i);
+    return -1;
+  }
   engine::SpritePtr FindSprite(std::string_view contentPath) const override {
     return _assets ? _assets->Picture(contentPath) : nullptr;
   }

@@ -7,6 +7,8 @@
 #include <optional>
 #include <unordered_map>
 
+#include "runtime/json/dom_element.h"
+
 namespace engine {
 
 namespace {
@@ -156,6 +158,93 @@ OperationArgument AppliedArgument(const CheckedArgument& argument) {
   return {};
 }
 
+namespace {
+
+// Overloads share a name: a receiver of exactly the event's values wins over the others.
+const OperationInfo* ChooseOperation(const ComponentType& type, std::string_view operation,
+                                     const std::type_info& eventValues, bool hasArgument) {
+  const OperationInfo* chosen = nullptr;
+  for (const OperationInfo& o : type.operations) {
+    if (o.name != operation) continue;
+    if (o.receives && *o.receives == eventValues && !hasArgument) return &o;
+    if (!chosen) chosen = &o;
+  }
+  return chosen;
+}
+
+// What a listener passes, once its operation is known: the event's own values or a fixed argument.
+void ReadCall(CheckedListener& out, std::string_view typeName, std::string_view operation,
+              const std::optional<json::Element>& argument, const FieldScope& scope, ArgumentKind eventValue,
+              const std::type_info& eventValues) {
+  auto call = [&] { return std::string(typeName) + "." + std::string(operation); };
+  if (out.operation->receives) {
+    if (argument) throw FieldError("/argument", call() + " takes the event's own values, not an argument");
+    if (*out.operation->receives != eventValues)
+      throw FieldError("", call() + " takes values of other types than the event gives");
+    return;
+  }
+  const ArgumentKind wanted = out.operation->parameter;
+  if (argument) {
+    out.argument = ReadArgument(*argument, wanted, scope);
+  } else if (wanted != ArgumentKind::None) {
+    if (wanted != eventValue)
+      throw FieldError("", call() + " needs " + KindName(wanted) + " and the event gives " + KindName(eventValue));
+    out.passEventValue = true;
+  }
+}
+
+// A listener read straight from the parsed tree, as nearly every one is written: its three texts
+// name an object, a component of it and one of its operations. Anything else, a fault included,
+// answers false before anything is kept, and CheckListener reads it again to say what is wrong.
+bool ReadPlainListener(simdjson::dom::element item, const FieldScope& scope, ArgumentKind eventValue,
+                       const std::type_info& eventValues, CheckedListener& out) {
+  simdjson::dom::object object;
+  if (item.get_object().get(object)) return false;
+  // The last of each name, as the tree keeps it.
+  simdjson::dom::element target, component, operation, argument;
+  bool hasTarget = false, hasComponent = false, hasOperation = false, hasArgument = false;
+  for (simdjson::dom::key_value_pair member : object) {
+    const std::string_view key = member.key;
+    auto is = [&key]<std::size_t N>(const char(&name)[N]) {
+      return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+    };
+    if (is("target")) {
+      target = member.value;
+      hasTarget = true;
+    } else if (is("component")) {
+      component = member.value;
+      hasComponent = true;
+    } else if (is("operation")) {
+      operation = member.value;
+      hasOperation = true;
+    } else if (is("argument")) {
+      argument = member.value;
+      hasArgument = true;
+    } else {
+      return false;
+    }
+  }
+  std::string_view targetPath, typeName, operationName;
+  if (!hasTarget || !hasComponent || !hasOperation || target.get_string().get(targetPath) ||
+      component.get_string().get(typeName) || operation.get_string().get(operationName))
+    return false;
+  out.object = scope.FindObject(targetPath);
+  if (out.object < 0) return false;
+  const ComponentType* type = ComponentTypes::Find(typeName);
+  if (!type) return false;
+  out.component = scope.FindComponentOf(out.object, *type);
+  if (out.component < 0) return false;
+  out.operation = ChooseOperation(*type, operationName, eventValues, hasArgument);
+  if (!out.operation) return false;
+  // From here on both readers agree, faults included.
+  std::optional<json::Element> given;
+  if (hasArgument) given = json::ElementAccess::Wrap(argument);
+  ReadCall(out, typeName, operationName, given, scope, eventValue, eventValues);
+  return true;
+}
+
+}  // namespace
+
 CheckedListener CheckListener(const json::Element& value, const FieldScope& scope, ArgumentKind eventValue,
                               const std::type_info& eventValues) {
   if (!value.IsObject()) throw FieldError("", "expected a listener object, found " + JsonKindName(value));
@@ -182,37 +271,41 @@ CheckedListener CheckListener(const json::Element& value, const FieldScope& scop
   const std::string_view typeName = TextMember(m.component, "component");
   const ComponentType* type = ComponentTypes::Find(typeName);
   if (!type) throw FieldError("/component", "unknown component type " + std::string(typeName));
-  out.component = scope.FindComponent(out.object, [type](const ComponentType& t) { return &t == type; });
+  out.component = scope.FindComponentOf(out.object, *type);
   if (out.component < 0)
     throw FieldError("/component", "the object at " + std::string(target) + " has no " + std::string(typeName));
   const std::string_view operation = TextMember(m.operation, "operation");
-  // Overloads share a name: a receiver of exactly the event's values wins over the others.
-  for (const OperationInfo& o : type->operations) {
-    if (o.name != operation) continue;
-    if (o.receives && *o.receives == eventValues && !m.argument) {
-      out.operation = &o;
-      break;
-    }
-    if (!out.operation) out.operation = &o;
-  }
+  out.operation = ChooseOperation(*type, operation, eventValues, m.argument.has_value());
   if (!out.operation)
     throw FieldError("/operation", std::string(typeName) + " has no operation " + std::string(operation));
-  auto call = [&] { return std::string(typeName) + "." + std::string(operation); };
-  if (out.operation->receives) {
-    if (m.argument) throw FieldError("/argument", call() + " takes the event's own values, not an argument");
-    if (*out.operation->receives != eventValues)
-      throw FieldError("", call() + " takes values of other types than the event gives");
-    return out;
-  }
-  const ArgumentKind wanted = out.operation->parameter;
-  if (m.argument) {
-    out.argument = ReadArgument(*m.argument, wanted, scope);
-  } else if (wanted != ArgumentKind::None) {
-    if (wanted != eventValue)
-      throw FieldError("", call() + " needs " + KindName(wanted) + " and the event gives " + KindName(eventValue));
-    out.passEventValue = true;
-  }
+  ReadCall(out, typeName, operation, m.argument, scope, eventValue, eventValues);
   return out;
+}
+
+FieldValue CheckListeners(const json::Element& value, const FieldScope& scope, ArgumentKind eventValue,
+                          const std::type_info& eventValues) {
+  if (!value.IsArray()) throw FieldError("", "expected a list of listeners, found " + JsonKindName(value));
+  CheckedListener first;
+  std::vector<CheckedListener> listeners;
+  std::size_t count = 0;
+  for (simdjson::dom::element item : simdjson::dom::array(json::ElementAccess::Unwrap(value))) {
+    CheckedListener listener;
+    try {
+      if (!ReadPlainListener(item, scope, eventValue, eventValues, listener))
+        listener = CheckListener(json::ElementAccess::Wrap(item), scope, eventValue, eventValues);
+    } catch (FieldError& e) {
+      e.pointer = "/" + std::to_string(count) + e.pointer;
+      throw;
+    }
+    if (++count == 1) {
+      first = listener;
+      continue;
+    }
+    if (count == 2) listeners.push_back(first);
+    listeners.push_back(listener);
+  }
+  if (count == 1) return FieldValue::Of(first);
+  return FieldValue::Of(std::move(listeners));
 }
 
 AnimationCurve ReadCurve(const json::Element& v) {

@@ -53,6 +53,7 @@ class Probe : public engine::Component {
   void Take(int n) { calls.push_back("Take " + std::to_string(n)); }
   void Say(const std::string& text) { calls.push_back("Say " + text); }
   void Flag(bool on) { calls.push_back(on ? "Flag on" : "Flag off"); }
+  void Scale(float by) { calls.push_back("Scale " + std::to_string(by)); }
 };
 
 class ProbeChild : public Probe {};
@@ -77,7 +78,8 @@ const engine::ComponentType& kProbe =
         .Operation("Hit", &Probe::Hit)
         .Operation("Take", &Probe::Take)
         .Operation("Say", &Probe::Say)
-        .Operation("Flag", &Probe::Flag);
+        .Operation("Flag", &Probe::Flag)
+        .Operation("Scale", &Probe::Scale);
 const engine::ComponentType& kProbeChild = engine::RegisterComponent<ProbeChild>("ProbeChild");
 
 // Pictures in memory: one PNG header of 24 x 16 pixels.
@@ -228,6 +230,104 @@ TEST_F(ContentLoader, RefusesTheWholeFileWithOneErrorAtItsPointer) {
     auto result = runtime::ReadContentFile("views/test.scene.json", SceneWithProbe(c.fields), &_assets);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.Error().rfind("views/test.scene.json: " + c.pointer + ": ", 0), 0u) << result.Error();
+  }
+}
+
+// Every shape a listener may take calls what it names, in list order and before listeners that
+// code adds later; the event's own value goes to an operation that takes it.
+TEST_F(ContentLoader, ListenersCallTheirOperationWithTheirArgumentOrTheEventsValue) {
+  const std::string panel = R"("target": "Canvas/Panel", "component": "Probe", )";
+  struct Case {
+    std::string listeners;  // of "done" and "flipped", raised with false
+    std::vector<std::string> calls;
+  } cases[] = {
+      {R"("done": [{)" + panel + R"("operation": "Hit"}])", {"Hit"}},
+      {R"("done": [{)" + panel + R"("operation": "Take", "argument": -2}])", {"Take -2"}},
+      {R"("done": [{)" + panel + R"("operation": "Say", "argument": "нажато"}])", {"Say нажато"}},
+      {R"("done": [{)" + panel + R"("operation": "Flag", "argument": true}])", {"Flag on"}},
+      {R"("done": [{)" + panel + R"("operation": "Scale", "argument": 2.5}])", {"Scale 2.500000"}},
+      {R"("done": [{)" + panel + R"("operation": "Scale", "argument": 2}])", {"Scale 2.000000"}},
+      {R"("flipped": [{)" + panel + R"("operation": "Flag"}])", {"Flag off"}},
+      {R"("flipped": [{)" + panel + R"("operation": "Flag", "argument": true}])", {"Flag on"}},
+      // Members in any order; of a repeated one the last counts.
+      {R"("done": [{"argument": 3, "operation": "Take", "component": "Probe", "target": "Canvas/Panel"}])", {"Take 3"}},
+      {R"("done": [{"target": "Nowhere", )" + panel + R"("operation": "Vanish", "operation": "Hit"}])", {"Hit"}},
+      {R"("done": [{)" + panel + R"("operation": "Hit"}, {)" + panel + R"("operation": "Say", "argument": ""}, {)" +
+           panel + R"("operation": "Take", "argument": 1}])",
+       {"Hit", "Say ", "Take 1"}},
+      {R"("done": [])", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listeners);
+    engine::Scene* scene = Load(SceneWithProbe(c.listeners));
+    ASSERT_NE(scene, nullptr);
+    auto* probe = scene->Find("Canvas/Panel")->GetComponent<Probe>();
+    ASSERT_NE(probe, nullptr);
+    probe->done.AddListener([probe] { probe->calls.push_back("code"); });
+    probe->done.Invoke();
+    probe->flipped.Invoke(false);
+    std::vector<std::string> expected = c.calls;
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(probe->done.listenerCount()) - 1, "code");
+    EXPECT_EQ(probe->calls, expected);
+  }
+}
+
+// A listener's faults, each with the message and pointer the file is refused for; of several in one
+// listener its members come first, then what they name in turn.
+TEST_F(ContentLoader, RefusesAListenerForItsFirstFaultWithItsMessage) {
+  const std::string panel = R"("target": "Canvas/Panel", "component": "Probe", )";
+  const std::string at = "views/test.scene.json: /objects/0/children/0/components/0/";
+  struct Case {
+    std::string listeners;
+    std::string error;
+  } cases[] = {
+      {R"("done": {})", "done: expected a list of listeners, found an object"},
+      {R"("done": [5])", "done/0: expected a listener object, found an integer"},
+      {R"("done": [{)" + panel + R"("operation": "Hit", "argumnet": 1}])",
+       "done/0/argumnet: unknown listener member argumnet"},
+      {R"("done": [{"target": "Nowhere", "component": 1, "operation": "Hit", "x": 1}])",
+       "done/0/x: unknown listener member x"},
+      {R"("done": [{"component": "Probe", "operation": "Hit"}])", "done/0: a listener needs \"target\""},
+      {R"("done": [{"target": 1, "component": "Probe", "operation": "Hit"}])",
+       "done/0/target: expected a text, found an integer"},
+      {R"("done": [{"target": "Nowhere", "operation": "Hit"}])", "done/0/target: no object at the path Nowhere"},
+      {R"("done": [{"target": "Canvas/Panel", "operation": "Hit"}])", "done/0: a listener needs \"component\""},
+      {R"("done": [{"target": "Canvas/Panel", "component": null, "operation": "Hit"}])",
+       "done/0/component: expected a text, found null"},
+      {R"("done": [{"target": "Canvas/Panel", "component": "Ghost"}])",
+       "done/0/component: unknown component type Ghost"},
+      {R"("done": [{"target": "Canvas/Label", "component": "Probe", "operation": "Hit"}])",
+       "done/0/component: the object at Canvas/Label has no Probe"},
+      {R"("done": [{)" + panel + R"("argument": 1}])", "done/0: a listener needs \"operation\""},
+      {R"("done": [{)" + panel + R"("operation": ["Hit"]}])", "done/0/operation: expected a text, found a list"},
+      {R"("done": [{)" + panel + R"("operation": "Vanish"}])", "done/0/operation: Probe has no operation Vanish"},
+      {R"("done": [{)" + panel + R"("operation": "Hit", "argument": 1}])",
+       "done/0/argument: the operation takes no argument"},
+      {R"("done": [{)" + panel + R"("operation": "Take", "argument": "seven"}])",
+       "done/0/argument: expected an integer, found a text"},
+      {R"("done": [{)" + panel + R"("operation": "Take", "argument": 1.5}])",
+       "done/0/argument: expected an integer, found a number"},
+      {R"("done": [{)" + panel + R"("operation": "Take", "argument": 3000000000}])",
+       "done/0/argument: expected an integer, found an integer"},
+      {R"("done": [{)" + panel + R"("operation": "Say", "argument": 1}])",
+       "done/0/argument: expected a text, found an integer"},
+      {R"("done": [{)" + panel + R"("operation": "Flag", "argument": "yes"}])",
+       "done/0/argument: expected a bool, found a text"},
+      {R"("done": [{)" + panel + R"("operation": "Scale", "argument": null}])",
+       "done/0/argument: expected a number, found null"},
+      {R"("done": [{)" + panel + R"("operation": "Take"}])",
+       "done/0: Probe.Take needs an integer and the event gives nothing"},
+      {R"("flipped": [{)" + panel + R"("operation": "Say"}])",
+       "flipped/0: Probe.Say needs a text and the event gives a bool"},
+      {R"("done": [{)" + panel +
+           R"("operation": "Hit"}, {"target": "Nowhere", "component": "Probe", "operation": "Hit"}])",
+       "done/1/target: no object at the path Nowhere"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listeners);
+    auto result = runtime::ReadContentFile("views/test.scene.json", SceneWithProbe(c.listeners), &_assets);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.Error(), at + c.error);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,35 @@ TEST(Events, DesignTimeEventRaisesEveryListenerEvenWhenOneEditsTheList) {
   ev.Invoke(2);
   ev.Invoke(3);
   EXPECT_EQ(got, (std::vector<int>{2, 20}));
+}
+
+// Listeners that content set up keep their place among those code adds, and a raise that empties
+// the list still reaches every listener it started with.
+TEST(Events, ContentAndCodeListenersAreRaisedInTheOrderTheyWereAdded) {
+  UnityEvent<int> ev;
+  static std::vector<std::string> got;
+  got.clear();
+  auto content = [](const char* name) {
+    ContentListener<int> l;
+    l.invoke = [](const ContentListener<int>& self, int v) {
+      got.push_back(std::get<std::string>(self.fixed) + std::to_string(v));
+    };
+    l.fixed = std::string(name);
+    return l;
+  };
+  ev.AddListener([](int v) { got.push_back("code" + std::to_string(v)); });
+  ev.AddContentListener(content("first"));
+  ev.AddListener(nullptr);  // an empty callback is skipped
+  ev.AddListener([&](int v) {
+    got.push_back("clear" + std::to_string(v));
+    ev.RemoveAllListeners();
+  });
+  ev.AddContentListener(content("last"));
+  EXPECT_EQ(ev.listenerCount(), 5);
+  ev.Invoke(1);
+  ev.Invoke(2);
+  EXPECT_EQ(got, (std::vector<std::string>{"code1", "first1", "clear1", "last1"}));
+  EXPECT_EQ(ev.listenerCount(), 0);
 }
 
 TEST(Events, SubscribersMayComeAndGoWhileRaisingAndBoundOnesEndWithTheirComponent) {
