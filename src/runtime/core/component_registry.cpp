@@ -193,6 +193,44 @@ void ReadCall(CheckedListener& out, std::string_view typeName, std::string_view 
   }
 }
 
+// A fixed argument of the kind its operation takes, as ReadArgument keeps it; false for anything
+// else, which ReadArgument refuses.
+bool ReadPlainArgument(simdjson::dom::element v, ArgumentKind kind, const FieldScope& scope, CheckedListener& out) {
+  using simdjson::dom::element_type;
+  switch (kind) {
+    case ArgumentKind::Text: {
+      std::string_view text;
+      if (v.get_string().get(text)) return false;
+      out.argument = KeptText{scope.Keep(text)};
+      return true;
+    }
+    case ArgumentKind::Int: {
+      int64_t n = 0;
+      if (v.type() != element_type::INT64 || v.get_int64().get(n) || n < std::numeric_limits<int>::min() ||
+          n > std::numeric_limits<int>::max())
+        return false;
+      out.argument = static_cast<int>(n);
+      return true;
+    }
+    case ArgumentKind::Float:
+      // Converted as json::Element::GetFloat does: an integer straight to float.
+      switch (v.type()) {
+        case element_type::INT64: out.argument = static_cast<float>(v.get_int64().value_unsafe()); return true;
+        case element_type::UINT64: out.argument = static_cast<float>(v.get_uint64().value_unsafe()); return true;
+        case element_type::DOUBLE: out.argument = static_cast<float>(v.get_double().value_unsafe()); return true;
+        default: return false;
+      }
+    case ArgumentKind::Bool: {
+      bool b = false;
+      if (v.get_bool().get(b)) return false;
+      out.argument = b;
+      return true;
+    }
+    case ArgumentKind::None: break;
+  }
+  return false;
+}
+
 // A listener read straight from the parsed tree, as nearly every one is written: its three texts
 // name an object, a component of it and one of its operations. Anything else, a fault included,
 // answers false before anything is kept, and CheckListener reads it again to say what is wrong.
@@ -236,6 +274,8 @@ bool ReadPlainListener(simdjson::dom::element item, const FieldScope& scope, Arg
   if (out.component < 0) return false;
   out.operation = ChooseOperation(*type, operationName, eventValues, hasArgument);
   if (!out.operation) return false;
+  if (hasArgument && !out.operation->receives && ReadPlainArgument(argument, out.operation->parameter, scope, out))
+    return true;
   // From here on both readers agree, faults included.
   std::optional<json::Element> given;
   if (hasArgument) given = json::ElementAccess::Wrap(argument);
@@ -285,11 +325,13 @@ CheckedListener CheckListener(const json::Element& value, const FieldScope& scop
 FieldValue CheckListeners(const json::Element& value, const FieldScope& scope, ArgumentKind eventValue,
                           const std::type_info& eventValues) {
   if (!value.IsArray()) throw FieldError("", "expected a list of listeners, found " + JsonKindName(value));
+  // Read where they stay: the first in place, the others in a list behind it.
   CheckedListener first;
   std::vector<CheckedListener> listeners;
   std::size_t count = 0;
   for (simdjson::dom::element item : simdjson::dom::array(json::ElementAccess::Unwrap(value))) {
-    CheckedListener listener;
+    if (count == 1) listeners.push_back(first);
+    CheckedListener& listener = count == 0 ? first : listeners.emplace_back();
     try {
       if (!ReadPlainListener(item, scope, eventValue, eventValues, listener))
         listener = CheckListener(json::ElementAccess::Wrap(item), scope, eventValue, eventValues);
@@ -297,12 +339,7 @@ FieldValue CheckListeners(const json::Element& value, const FieldScope& scope, A
       e.pointer = "/" + std::to_string(count) + e.pointer;
       throw;
     }
-    if (++count == 1) {
-      first = listener;
-      continue;
-    }
-    if (count == 2) listeners.push_back(first);
-    listeners.push_back(listener);
+    ++count;
   }
   if (count == 1) return FieldValue::Of(first);
   return FieldValue::Of(std::move(listeners));
