@@ -201,6 +201,17 @@ struct OperationInfo {
   std::function<void(Component&, const void* values)> receive;
 };
 
+namespace detail {
+// Whether two names are the same, compared in place: names are short, and a call into the C
+// library for each of a file's thousands of lookups costs more than the comparison itself.
+inline bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+}  // namespace detail
+
 struct ComponentType {
   std::string name;
   std::function<Component*(GameObject&)> add;
@@ -210,12 +221,12 @@ struct ComponentType {
 
   const FieldInfo* FindField(std::string_view field) const {
     for (auto& f : fields)
-      if (f.name == field) return &f;
+      if (detail::SameName(f.name, field)) return &f;
     return nullptr;
   }
   const OperationInfo* FindOperation(std::string_view operation) const {
     for (auto& o : operations)
-      if (o.name == operation) return &o;
+      if (detail::SameName(o.name, operation)) return &o;
     return nullptr;
   }
   // Whether components of this type are a T (T itself or a public base of it).

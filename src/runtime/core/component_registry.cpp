@@ -33,7 +33,7 @@ const ComponentType* ComponentTypes::Find(std::string_view name) {
   thread_local std::array<const ComponentType*, 4> recent{};
   thread_local std::size_t next = 0;
   for (const ComponentType* type : recent)
-    if (type && type->name == name) return type;
+    if (type && detail::SameName(type->name, name)) return type;
   auto& index = Types().index;
   auto it = index.find(name);
   if (it == index.end()) return nullptr;
@@ -165,7 +165,7 @@ const OperationInfo* ChooseOperation(const ComponentType& type, std::string_view
                                      const std::type_info& eventValues, bool hasArgument) {
   const OperationInfo* chosen = nullptr;
   for (const OperationInfo& o : type.operations) {
-    if (o.name != operation) continue;
+    if (!SameName(o.name, operation)) continue;
     if (o.receives && *o.receives == eventValues && !hasArgument) return &o;
     if (!chosen) chosen = &o;
   }
