@@ -351,14 +351,16 @@ TEST(WebTransportBudget, BodiesBeyondAFramesBudgetArriveWholeOverSeveralFrames) 
   toFile.SetDownloadFile((folder.path() / "big.bin").string());
   auto inMemory = WebRequest::Get(server.Url("/big"));
   auto small = WebRequest::Get(server.Url("/small"));
+  auto received = [&] { return toFile.downloadedBytes() + inMemory.downloadedBytes() + small.downloadedBytes(); };
+  // Sending starts each transfer at once: that is a frame's share too, the one before the first pump.
   for (WebRequest* r : {&toFile, &inMemory, &small}) r->SendWebRequest();
-  uint64_t before = 0, mostInAFrame = 0;
+  uint64_t before = received(), mostInAFrame = before;
   int frames = 0;
   const auto until = std::chrono::steady_clock::now() + 20s;
   while (!(toFile.isDone() && inMemory.isDone() && small.isDone()) && std::chrono::steady_clock::now() < until) {
     transport.Pump();
     ++frames;
-    const uint64_t now = toFile.downloadedBytes() + inMemory.downloadedBytes() + small.downloadedBytes();
+    const uint64_t now = received();
     mostInAFrame = std::max(mostInAFrame, now - before);
     before = now;
   }
@@ -369,7 +371,7 @@ TEST(WebTransportBudget, BodiesBeyondAFramesBudgetArriveWholeOverSeveralFrames) 
   EXPECT_EQ(small.downloadHandler()->text(), "small");
   // One chunk of libcurl's (at most 16 KiB) may cross the budget; nothing more.
   EXPECT_LE(mostInAFrame, kBudget + CURL_MAX_WRITE_SIZE);
-  EXPECT_GE(frames, static_cast<int>(2 * big.size() / (kBudget + CURL_MAX_WRITE_SIZE)));
+  EXPECT_GE(frames + 1, static_cast<int>(2 * big.size() / (kBudget + CURL_MAX_WRITE_SIZE)));  // + the sends
   runtime::WebTransport::SetCurrent(nullptr);
 }
 
