@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "platform/web.h"
 #include "runtime/core/clocks.h"
 #include "runtime/core/main_thread_queue.h"
 #include "runtime/core/world.h"
+#include "runtime/web/tls_warm_up.h"
 #include "tests/support/https/https_server.h"
 #include "tests/support/https/plain_listener.h"
 
@@ -162,6 +164,31 @@ TEST_F(HttpClientTest, TimeOutAndUntrustedServerAreReportedAsFailures) {
   EXPECT_EQ(answer.statusCode, 0);
   EXPECT_FALSE(answer.error.empty());
   EXPECT_EQ(stranger.RequestCount(), 0u);
+}
+
+// Warming up the TLS library runs beside the first handshakes: they must neither race with it nor
+// find their checks loosened by it (it loads the same CA into a context of its own).
+TEST_F(HttpClientTest, TlsWarmUpRunsBesideRequestsThatStillVerifyTheirPeer) {
+  HttpsServer stranger;
+  server.Route("GET", "/", {.body = "trusted"});
+  stranger.Route("GET", "/", {.body = "stranger"});
+  std::vector<std::thread> warmUps;
+  std::vector<char> hellos(4, 0);
+  for (size_t i = 0; i < hellos.size(); ++i)
+    warmUps.emplace_back([&, i] { hellos[i] = runtime::web::WarmUpTls(i % 2 ? server.caFile() : "/no/such/ca.pem"); });
+  auto trusted = client.SendAsync({.url = server.Url("/")});
+  auto refused = client.SendAsync({.url = stranger.Url("/")});
+  const HttpResponse ok = Await(trusted);
+  const HttpResponse bad = Await(refused);
+  for (auto& t : warmUps) t.join();
+
+  EXPECT_EQ(ok.statusCode, 200);
+  EXPECT_EQ(ok.body, "trusted");
+  EXPECT_EQ(bad.statusCode, 0);
+  EXPECT_FALSE(bad.error.empty());
+  EXPECT_EQ(stranger.RequestCount(), 0u);
+  // A hello is produced whether or not the CA file could be read: the warm-up never fails a start.
+  for (char hello : hellos) EXPECT_TRUE(hello);
 }
 
 TEST_F(HttpClientTest, ShutdownAbandonsRequestsInFlightSafely) {
