@@ -514,8 +514,8 @@ int RunCompanion(const HostOptions& options, std::ostream& out, std::ostream& er
 
     trace->Detach();
   }
-  // Every change is already committed to the settings' log, which a crash keeps: moving it into
-  // the database here would only wait for the disk twice more on the way out.
+  // No Save here: every change is already committed, and the store checkpoints its log as it
+  // closes; a Save just before would wait for the disk twice more on the way out.
   runtime::FlushLog();
   return exitCode;
 }

@@ -35,7 +35,8 @@ bool WarmUpTls(const std::string& caFile) {
       SSL_set_connect_state(ssl);
       SSL_set_tlsext_host_name(ssl, "localhost");
       // No answer can come: the handshake stops after writing its hello.
-      hello = SSL_do_handshake(ssl) <= 0 && SSL_get_error(ssl, -1) == SSL_ERROR_WANT_READ && BIO_pending(out) > 0;
+      const int step = SSL_do_handshake(ssl);
+      hello = step <= 0 && SSL_get_error(ssl, step) == SSL_ERROR_WANT_READ && BIO_pending(out) > 0;
     } else {
       BIO_free(in);
       BIO_free(out);
